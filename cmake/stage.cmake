@@ -1,0 +1,43 @@
+# Stages a runnable show folder in ${DEMO_STAGE_DIR}: the program, the scene engine, the script
+# and every picture, font image and tune, each made by one of the project's own tools.
+set(DEMO_STAGE_DIR ${CMAKE_BINARY_DIR}/show)
+set(STAGE_STAMPS "")
+
+set(FONT_TTF /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf)
+
+if(TARGET fontgen)
+  add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/Data/font.jpg ${DEMO_STAGE_DIR}/Data/font_alpha.jpg
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGE_DIR}/Data
+    COMMAND fontgen ${FONT_TTF} ${DEMO_STAGE_DIR}/Data/font.jpg ${DEMO_STAGE_DIR}/Data/font_alpha.jpg
+    DEPENDS fontgen COMMENT "Rendering the font images")
+  list(APPEND STAGE_STAMPS ${DEMO_STAGE_DIR}/Data/font.jpg)
+endif()
+
+if(TARGET imagegen AND TARGET z2dpack)
+  add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/escena/load.z2d ${DEMO_STAGE_DIR}/skins/.stamp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGE_DIR}/escena ${DEMO_STAGE_DIR}/skins
+    COMMAND imagegen ${DEMO_STAGE_DIR}/skins
+    COMMAND z2dpack ${DEMO_STAGE_DIR}/escena/load.z2d
+            0:backdrop:${DEMO_STAGE_DIR}/skins/load_a.jpg 1:title:${DEMO_STAGE_DIR}/skins/load_b.jpg
+    COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_STAGE_DIR}/skins/.stamp
+    DEPENDS imagegen z2dpack COMMENT "Painting the show's pictures")
+  list(APPEND STAGE_STAMPS ${DEMO_STAGE_DIR}/escena/load.z2d)
+endif()
+
+if(TARGET musicgen)
+  add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/music/lumo.ogg ${DEMO_STAGE_DIR}/music/lumo.mod
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGE_DIR}/music
+    COMMAND musicgen ${DEMO_STAGE_DIR}/music/lumo.mod ${DEMO_STAGE_DIR}/music/lumo.ogg
+    DEPENDS musicgen COMMENT "Composing the show's tune")
+  list(APPEND STAGE_STAMPS ${DEMO_STAGE_DIR}/music/lumo.ogg)
+endif()
+
+add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/demotest.xml
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${SHOW_SCRIPT} ${DEMO_STAGE_DIR}/demotest.xml
+  DEPENDS ${SHOW_SCRIPT})
+
+add_custom_target(stage ALL
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:lumo> $<TARGET_FILE:zylEngineFW> ${DEMO_STAGE_DIR}/
+  DEPENDS lumo zylEngineFW ${DEMO_STAGE_DIR}/demotest.xml ${STAGE_STAMPS}
+  COMMENT "Staging the show in ${DEMO_STAGE_DIR}")

@@ -1,0 +1,49 @@
+# Each folder tests/<part>/ becomes one GoogleTest program, test_<part>, linked with the module
+# of that name (or with the whole program for tests/app). Tests run against the recording scene
+# engine, except those of the scene engine itself.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS tests/support/*.cpp)
+add_library(testsupport STATIC ${SUPPORT_SOURCES})
+target_include_directories(testsupport PUBLIC tests src)
+target_link_libraries(testsupport PUBLIC demo_platform JPEG::JPEG GTest::gtest GTest::gmock)
+target_compile_definitions(testsupport PUBLIC
+  DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  DEMO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+  DEMO_STAGE_DIR="${DEMO_STAGE_DIR}")
+
+file(GLOB RECORDING_SOURCES CONFIGURE_DEPENDS tests/support/recording/*.cpp)
+add_library(zylrecording STATIC ${RECORDING_SOURCES})
+target_include_directories(zylrecording PUBLIC tests src)
+
+set(DEMO_TEST_ENV
+  "SDL_AUDIODRIVER=dummy"
+  "DEMO_DIALOGS=stderr"
+  "ASAN_OPTIONS=detect_leaks=0"
+  "UBSAN_OPTIONS=print_stacktrace=1")
+
+file(GLOB TEST_DIRS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
+foreach(dir ${TEST_DIRS})
+  get_filename_component(part ${dir} NAME)
+  if(NOT IS_DIRECTORY ${dir} OR part STREQUAL "support")
+    continue()
+  endif()
+  file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT test_sources)
+    continue()
+  endif()
+  add_executable(test_${part} ${test_sources})
+  if(part STREQUAL "scene3d")
+    target_link_libraries(test_${part} PRIVATE testsupport zylEngineFW GTest::gtest_main)
+  elseif(part STREQUAL "app")
+    target_link_libraries(test_${part} PRIVATE testsupport demoapp zylrecording GTest::gtest_main)
+    add_dependencies(test_${part} stage)
+  else()
+    target_link_libraries(test_${part} PRIVATE testsupport demo_${part} zylrecording GTest::gtest_main)
+  endif()
+  gtest_discover_tests(test_${part}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${DEMO_TEST_ENV}"
+    DISCOVERY_TIMEOUT 60)
+endforeach()

@@ -1,0 +1,20 @@
+// The start-up sequence, the main loop and shutdown of the show.
+#pragma once
+
+#include <cstdint>
+
+class DemoEngine;
+class Scene2D;
+
+// Runs the whole show from the current folder; returns the process exit code.
+int runShow(uint32_t expectedScriptSum);
+
+// The two objects with static storage: the loading picture, then the engine.
+Scene2D& loadingScene();
+DemoEngine& engine();
+
+// One frame: render, then at most one due event. Always true.
+bool renderStep();
+// Runs at most one show update when 1000 / tickRate ms have passed since the last one.
+bool pacedTick(double nowMs, bool& done);
+void showLoadingScreen();

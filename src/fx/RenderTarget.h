@@ -1,0 +1,76 @@
+// A layer's off-screen surface: a framebuffer object in a GL context of its own (sharing names
+// with the window's), the one texture its image is copied into every frame, and the settings of
+// the persistence fade and radial trail passes.
+#pragma once
+
+#include <GL/gl.h>
+
+class RenderTarget {
+public:
+    RenderTarget();
+    virtual ~RenderTarget();
+
+    void setup(int width, int height, int viewportWidth, int viewportHeight);
+    void release();
+
+    void beginCapture();
+    void endCapture();
+    void makeMainCurrent();
+    void draw();
+
+    void setEnabled(bool on) { enabled_ = on; }
+    bool isEnabled() const { return enabled_; }
+    void setViewport(float x, float y, float width, float height);
+    int textureWidth() const { return textureWidth_; }
+    int textureHeight() const { return textureHeight_; }
+
+    // Pass settings
+    void setBlendIndices(unsigned a, unsigned b, unsigned c, unsigned d);
+    void setFade(float blur, float strength);
+    void setRadialTrail(float alphaFrom, float alphaTo, int passes, float ignored);
+    void setRadialEnabled(bool on) { radialEnabled_ = on; }
+
+    // Read-outs
+    bool created() const { return created_; }
+    GLuint texture() const { return texture_; }
+    float opacity() const { return opacity_; }
+    float fadeAlpha() const { return fadeAlpha_; }
+    unsigned fadeSourceIndex() const { return fadeSourceIndex_; }
+    unsigned fadeDestIndex() const { return fadeDestIndex_; }
+    bool radialEnabled() const { return radialEnabled_; }
+    int radialPasses() const { return radialPasses_; }
+    float radialStep() const { return radialStep_; }
+    float radialDecay() const { return radialDecay_; }
+    int viewportX() const { return viewportX_; }
+    int viewportY() const { return viewportY_; }
+    int viewportWidth() const { return viewportWidth_; }
+    int viewportHeight() const { return viewportHeight_; }
+
+    // Where entry points are looked up (tests substitute one that lacks some).
+    using ProcLoader = void* (*)(const char* name);
+    static void setProcLoader(ProcLoader loader);
+
+private:
+    bool enabled_ = false;
+    bool created_ = false;
+    void* mainContext_ = nullptr;
+    void* context_ = nullptr;   // the target's own GL context
+    GLuint framebuffer_ = 0;    // names of the target's context
+    GLuint colourBuffer_ = 0;
+    GLuint depthBuffer_ = 0;
+    GLuint texture_ = 0;        // shared with the window's context
+    int textureWidth_ = 0;
+    int textureHeight_ = 0;
+    int viewportX_ = 0, viewportY_ = 0, viewportWidth_ = 0, viewportHeight_ = 0;
+    float cornerColours_[4][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    float opacity_ = 0.6f;
+    GLenum sourceFactors_[9] = {};
+    GLenum destFactors_[8] = {};
+    unsigned fadeSourceIndex_ = 4;
+    unsigned fadeDestIndex_ = 4;
+    float fadeAlpha_ = 0.03f;
+    bool radialEnabled_ = false;
+    int radialPasses_ = 12;
+    float radialStep_ = 0.02f;
+    float radialDecay_ = 0.075f;
+};

@@ -1,0 +1,86 @@
+// The show's whole view of the operating system: one window with an OpenGL context, the keyboard
+// as Win32 virtual-key levels, message boxes, a millisecond clock and GL entry points by name.
+// Everything behind it is SDL2; nothing above it includes SDL.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+// Win32 virtual-key codes: the key tables of the show are written against these.
+enum VirtualKey : int {
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_HOME = 0x24,
+    VK_F1 = 0x70,
+    VK_F9 = 0x78,
+    VK_F10 = 0x79,
+    VK_F11 = 0x7A,
+    VK_F12 = 0x7B,
+};
+
+// Keyboard state: true while the key is held. Written only by pumpMessage().
+extern bool keys[256];
+// False only while the window is minimised.
+extern bool active;
+
+enum class Buttons { Ok, YesNo };
+enum class Icon { Information, Exclamation, Stop, Question };
+enum class Answer { Ok, Yes, No };
+
+// A message box with no owner window. Where no dialog can be shown (no display, or the
+// environment asks for DEMO_DIALOGS=stderr) the caption and text go to standard error and a
+// question takes `unattended`, so that nothing waits for a person who is not there.
+Answer messageBox(const char* text, const char* caption, Buttons buttons, Icon icon,
+                  Answer unattended = Answer::Ok);
+
+// Tests replace the dialogs with a recorder.
+using DialogHook = Answer (*)(const char* text, const char* caption, Buttons buttons, Icon icon);
+void setDialogHook(DialogHook hook);
+
+// Ends the process; static objects are destroyed as with a normal return. A status of -1 is
+// seen as 255 by the parent.
+[[noreturn]] void exitProcess(int status);
+
+// Milliseconds since the program started (a monotonic clock; it does not wrap).
+double tickMs();
+
+// Looks a GL entry point up by name; null when the implementation lacks it.
+void* glProc(const char* name);
+
+// The window. openWindow asks the fallback question and reports failures itself, as message
+// boxes captioned "ERROR"; it returns false after such a report.
+bool openWindow(const char* title, int width, int height, int bits, bool fullscreenFlag);
+void closeWindow();
+bool windowOpen();
+bool fullscreen();
+const char* windowTitle();
+void swapBuffers();
+
+// Takes at most one message from the queue and applies it (keys, minimise, close).
+// Returns false when the queue was empty. `quit` becomes true on the quit message,
+// with `exitCode` 0.
+bool pumpMessage(bool& quit, int& exitCode);
+
+// Forgets every key and the minimised state (tests).
+void resetInput();
+
+// Feeds a key as the window would see it: Win32 key code, down or up. Alt combinations are
+// dropped as the window procedure drops them. Used by pumpMessage and by tests.
+void applyKey(int virtualKey, bool down, bool altHeld);
+
+// Win32 virtual-key code for an SDL keycode, or 0 when the key has none of ours.
+int virtualKeyFromSdl(int sdlKeycode);
+
+// Extra GL contexts that share texture and display-list names with the window's context:
+// a render target draws in one of its own, so nothing it sets reaches the window's drawing.
+using GLContext = void*;
+GLContext mainContext();
+GLContext currentContext();
+GLContext createSharedContext();  // made while the window's context is current; leaves it current
+bool makeCurrent(GLContext context);
+void deleteContext(GLContext context);
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// The 3D scene engine's plain C interface: seventeen calls. The show drives the library through
+// these alone; the library reads its own part of the project script and draws into whatever GL
+// context is current.
+#pragma once
+
+#if defined(__GNUC__)
+#define ZYL_API __attribute__((visibility("default")))
+#else
+#define ZYL_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// What zylGetThingType answers; any other value means "nothing the show can switch".
+enum ZylThingType {
+    ZYL_THING_NONE = 0,
+    ZYL_THING_SCENE = 1,
+    ZYL_THING_CAMERA = 2,
+    ZYL_THING_OBJECT = 3,
+    ZYL_THING_EMITTER = 4,
+    ZYL_THING_ANIM_REGION = 5,
+};
+
+ZYL_API void zylInitFrameWork(void);
+ZYL_API void zylSetInterActive(unsigned char on);
+ZYL_API void zylParseXMLScript(const char* fileName);
+ZYL_API void zylPreCacheAll(void);
+ZYL_API void zylEnableScene(const char* sceneName);
+ZYL_API void zylSetActiveCamera(const char* cameraName);
+ZYL_API void zylDefineViewRect(float x, float y, float width, float height, float ratio);
+ZYL_API void zylRender(int mode);
+ZYL_API void zylUpdate(void);
+ZYL_API int zylGetThingType(const char* name);
+ZYL_API void zylEnableEmitter(const char* name, unsigned char on);
+ZYL_API void zylEnableAnimRegion(const char* regionName);
+ZYL_API void zylEnableCameraHit(void);
+ZYL_API void zylDefineThingFPS(const char* name, float fps);
+ZYL_API void zylSetFrameSpeed(const char* name, int speed);
+ZYL_API void zylSetFrameHoop(const char* name, int value);
+ZYL_API void zylKill(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,60 @@
+// The show's timeline: a fixed list of timed events, played strictly in list order.
+#pragma once
+
+#include <cstdint>
+
+constexpr float PARAM_UNSET = -69.0f;  // a parameter the script did not give
+constexpr int EVENT_CAPACITY = 4096;
+constexpr int EVENT_PARAMS = 12;
+constexpr int EVENT_NAME_MAX = 9;      // characters, without the terminator
+constexpr float SEEK_LEAD = 0.2f;      // seconds before a seek target that still play
+
+// Class codes of 2D events (is3D == 0)
+enum EventClass2D : uint8_t { FX_FLASH = 0, FX_SKIN = 1, FX_LAYER = 2, FX_GLOW = 3, FX_RADIAL = 4, FX_R2TXT = 5 };
+// Class codes of 3D events (is3D == 1)
+enum EventClass3D : uint8_t { FX3D_PLAIN = 0, FX3D_HITCAM = 1, FX3D_FPS = 6 };
+
+struct Event {
+    float start;
+    float end;
+    float params[EVENT_PARAMS];
+    char name[EVENT_NAME_MAX + 1];
+    uint8_t is3D;
+    uint8_t classCode;
+    uint8_t handled;
+};
+
+class EventList {
+public:
+    EventList();
+    virtual ~EventList();
+
+    void rewind();
+    // Adds a record at the end. Refuses (returns false) when the list is full or the name does
+    // not fit; nothing is written then.
+    bool add(uint8_t is3D, uint8_t classCode, float start, float end, const char* name,
+             const float* params);
+    // Forgets every record (a reload replaces the list's records with the script's).
+    void clear();
+
+    bool nextDue(float now);
+    void seek(float t);
+
+    uint8_t currentIs3D() const;
+    uint8_t currentClass() const;
+    const char* currentName() const;
+    void currentParams(float out[EVENT_PARAMS]) const;
+    float currentLength() const;
+    void markHandled();
+
+    int count() const { return count_; }
+    int next() const { return next_; }
+    int current() const { return current_; }
+    const Event& record(int i) const { return records_[i]; }
+
+private:
+    Event records_[EVENT_CAPACITY];
+    int count_ = 0;
+    int next_ = 0;
+    int current_ = 0;
+};

@@ -1,0 +1,86 @@
+#include "support/recording/RecordingSceneEngine.h"
+
+#include <sstream>
+
+#include "scene3d/zylEngine.h"
+
+namespace recording {
+
+namespace {
+std::map<std::string, int>& types() {
+    static std::map<std::string, int> t;
+    return t;
+}
+}  // namespace
+
+std::string Call::str() const {
+    std::ostringstream s;
+    s << fn << "(";
+    bool first = true;
+    if (!text.empty()) {
+        s << text;
+        first = false;
+    }
+    for (double n : numbers) {
+        if (!first) s << ",";
+        s << n;
+        first = false;
+    }
+    s << ")";
+    return s.str();
+}
+
+std::vector<Call>& calls() {
+    static std::vector<Call> c;
+    return c;
+}
+
+void reset() {
+    calls().clear();
+    types().clear();
+}
+
+void setThingType(const std::string& name, int type) { types()[name] = type; }
+
+std::vector<std::string> trace(const std::vector<std::string>& only) {
+    std::vector<std::string> out;
+    for (const Call& c : calls()) {
+        bool keep = only.empty();
+        for (const std::string& f : only) keep = keep || c.fn == f;
+        if (keep) out.push_back(c.str());
+    }
+    return out;
+}
+
+}  // namespace recording
+
+
+extern "C" {
+void zylInitFrameWork(void) { recording::calls().push_back({"zylInitFrameWork", "", {}}); }
+void zylSetInterActive(unsigned char on) { recording::calls().push_back({"zylSetInterActive", "", {double(on)}}); }
+void zylParseXMLScript(const char* f) { recording::calls().push_back({"zylParseXMLScript", f ? f : "", {}}); }
+void zylPreCacheAll(void) { recording::calls().push_back({"zylPreCacheAll", "", {}}); }
+void zylEnableScene(const char* n) { recording::calls().push_back({"zylEnableScene", n ? n : "", {}}); }
+void zylSetActiveCamera(const char* n) { recording::calls().push_back({"zylSetActiveCamera", n ? n : "", {}}); }
+void zylDefineViewRect(float x, float y, float w, float h, float r) {
+    recording::calls().push_back({"zylDefineViewRect", "", {x, y, w, h, r}});
+}
+void zylRender(int mode) { recording::calls().push_back({"zylRender", "", {double(mode)}}); }
+void zylUpdate(void) { recording::calls().push_back({"zylUpdate", "", {}}); }
+int zylGetThingType(const char* n) {
+    recording::calls().push_back({"zylGetThingType", n ? n : "", {}});
+    auto it = recording::types().find(n ? n : "");
+    return it == recording::types().end() ? 0 : it->second;
+}
+void zylEnableEmitter(const char* n, unsigned char on) {
+    recording::calls().push_back({"zylEnableEmitter", n ? n : "", {double(on)}});
+}
+void zylEnableAnimRegion(const char* n) { recording::calls().push_back({"zylEnableAnimRegion", n ? n : "", {}}); }
+void zylEnableCameraHit(void) { recording::calls().push_back({"zylEnableCameraHit", "", {}}); }
+void zylDefineThingFPS(const char* n, float fps) {
+    recording::calls().push_back({"zylDefineThingFPS", n ? n : "", {fps}});
+}
+void zylSetFrameSpeed(const char* n, int s) { recording::calls().push_back({"zylSetFrameSpeed", n ? n : "", {double(s)}}); }
+void zylSetFrameHoop(const char* n, int v) { recording::calls().push_back({"zylSetFrameHoop", n ? n : "", {double(v)}}); }
+void zylKill(void) { recording::calls().push_back({"zylKill", "", {}}); }
+}

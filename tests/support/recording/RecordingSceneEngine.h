@@ -1,0 +1,24 @@
+// A scene engine that draws nothing and records every call, in order, with its arguments.
+// zylGetThingType answers from a table the test sets.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace recording {
+
+struct Call {
+    std::string fn;                 // e.g. "zylEnableScene"
+    std::string text;               // the name argument, if any
+    std::vector<double> numbers;    // the numeric arguments, in order
+    std::string str() const;        // "zylEnableScene(arbol)", "zylRender(1)", ...
+};
+
+std::vector<Call>& calls();
+void reset();                                          // forgets calls and thing types
+void setThingType(const std::string& name, int type);
+// The calls as strings, optionally only those of the given functions.
+std::vector<std::string> trace(const std::vector<std::string>& only = {});
+
+}  // namespace recording
