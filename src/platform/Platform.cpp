@@ -111,6 +111,10 @@ double tickMs() {
     return double(now - clockStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
 }
 
+void sleepMs(int ms) {
+    if (ms > 0) SDL_Delay(Uint32(ms));
+}
+
 void* glProc(const char* name) {
     if (!name) return nullptr;
     if (!startVideo()) return nullptr;

@@ -47,6 +47,9 @@ void setDialogHook(DialogHook hook);
 // Milliseconds since the program started (a monotonic clock; it does not wrap).
 double tickMs();
 
+// Blocks the calling thread for a while.
+void sleepMs(int ms);
+
 // Looks a GL entry point up by name; null when the implementation lacks it.
 void* glProc(const char* name);
 

@@ -53,6 +53,8 @@ public:
     const Event& record(int i) const { return records_[i]; }
 
 private:
+    const Event& currentRecord() const;
+
     Event records_[EVENT_CAPACITY];
     int count_ = 0;
     int next_ = 0;

@@ -1,0 +1,243 @@
+// The script's engine2D section configures the flash faders, skins and layers; skins given as
+// JPEG pairs are packed into Z2D skin files first.
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/ScriptFile.h"
+#include "engine/ZYL_DemoEngine.h"
+#include "platform/Platform.h"
+
+namespace {
+
+void packerBox(const char* text) {
+    platform::messageBox(text, "XML parser", platform::Buttons::Ok, platform::Icon::Information);
+}
+
+bool fileExists(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (f) std::fclose(f);
+    return f != nullptr;
+}
+
+// Appends a whole file, then the one 0xFF byte that separates streams. Returns false on a
+// read or write error.
+bool copyWithSeparator(std::FILE* in, std::FILE* out) {
+    char buffer[8192];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+        if (std::fwrite(buffer, 1, n, out) != n) return false;
+    if (std::ferror(in)) return false;
+    return std::fputc(0xFF, out) != EOF;
+}
+
+long fileSize(std::FILE* f) {
+    std::fseek(f, 0, SEEK_END);
+    long n = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    return n;
+}
+
+int maxLayerSize() {
+    GLint texture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+    return texture > 0 ? texture : 2048;
+}
+
+// Settings of a layer element; a layer object without one reuses the last one read.
+struct LayerSettings {
+    bool known = false;
+    int xres = 0, yres = 0;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    float blur = 0, strength = 0;
+};
+
+int intAttr(const TiXmlElement* e, const char* name) {
+    const char* v = e->Attribute(name);
+    return v ? std::atoi(v) : 0;
+}
+float floatAttr(const TiXmlElement* e, const char* name) {
+    const char* v = e->Attribute(name);
+    return v ? float(std::atof(v)) : 0.0f;
+}
+
+}  // namespace
+
+bool DemoEngine::packLayerFile(const char* packedFile, const char* baseJpeg, const char* maskJpeg) {
+    // Everything goes to a file beside the target first: a failure leaves the old one as it was.
+    const std::string temporary = std::string(packedFile) + ".packing";
+    std::FILE* out = std::fopen(temporary.c_str(), "wb");
+    if (!out) {
+        packerBox("engine2D: Fatal Error, packing. target packed file may be in use");
+        return false;
+    }
+    std::FILE* base = std::fopen(baseJpeg, "rb");
+    if (!base) {
+        std::fclose(out);
+        std::remove(temporary.c_str());
+        packerBox("engine2D: Fatal Error, packing , can't open JPG base");
+        return false;
+    }
+    std::FILE* mask = nullptr;
+    if (maskJpeg) {
+        mask = std::fopen(maskJpeg, "rb");
+        if (!mask) {
+            std::fclose(base);
+            std::fclose(out);
+            std::remove(temporary.c_str());
+            packerBox("engine2D: Fatal Error, packing, can`t open Mask JPG");
+            return false;
+        }
+    }
+
+    static const char kSignature[28] = {'N', 'u', 'b', ' ', 'L', 'a', 'y', 'e', 'r', 'T',
+                                        'e', 'x', 't', ' ', '2', 'd', 'E', 'n', 'g', 'i',
+                                        'n', 'e', ' ', 'f', 'i', 'l', 'e', 's'};
+    const long n = fileSize(base);
+    const unsigned char header[5] = {
+        static_cast<unsigned char>(mask ? 2 : 1),
+        static_cast<unsigned char>(n & 0xFF), static_cast<unsigned char>((n >> 8) & 0xFF),
+        static_cast<unsigned char>((n >> 16) & 0xFF), static_cast<unsigned char>((n >> 24) & 0xFF)};
+    bool ok = n >= 0 && n <= 0x7FFFFFFFL && std::fwrite(kSignature, 1, 28, out) == 28 &&
+              std::fwrite(header, 1, 5, out) == 5 && copyWithSeparator(base, out);
+    if (ok && mask) ok = copyWithSeparator(mask, out);
+    std::fclose(base);
+    if (mask) std::fclose(mask);
+    ok = (std::fclose(out) == 0) && ok;
+    if (ok) ok = std::rename(temporary.c_str(), packedFile) == 0;
+    if (!ok) {
+        std::remove(temporary.c_str());
+        std::fprintf(stderr, "engine2D: could not write the packed skin file %s; the old one stays\n",
+                     packedFile);
+    }
+    return ok;
+}
+
+void DemoEngine::loadObjects2D(const char* fileName) {
+    TiXmlDocument doc;
+    script::loadOrDie(doc, fileName);
+    TiXmlElement* section = script::child(script::child(&doc, "demoproject"), "engine2D");
+    layerCount = 0;
+    if (!section) {
+        script::warn(nullptr, "no <engine2D> element in <demoproject>: the show has no 2D objects");
+        return;
+    }
+
+    int flashIndex = 0;
+    int z = 0;
+    bool haveZ = false;
+    float r = 0, g = 0, b = 0;
+    LayerSettings layer;
+    const int layerLimit = maxLayerSize();
+
+    for (TiXmlElement* object = section->FirstChildElement("object"); object;
+         object = object->NextSiblingElement("object")) {
+        const char* name = object->Attribute("name");
+        const char* cls = object->Attribute("class");
+        const char* file = object->Attribute("file");
+        const char* blendfunc = object->Attribute("blendfunc");
+        const char* fadein = object->Attribute("fadein");
+        const char* fadeout = object->Attribute("fadeout");
+        const char* importValue = object->Attribute("import");
+        const bool doImport = importValue && std::atoi(importValue) == 1;
+        const char* texturefile = doImport ? object->Attribute("texturefile") : nullptr;
+        const char* texturemaskfile = doImport ? object->Attribute("texturemaskfile") : nullptr;
+        if (const char* zText = object->Attribute("z")) {
+            z = std::atoi(zText);
+            haveZ = true;
+        }
+        if (TiXmlElement* colour = object->FirstChildElement("color")) {
+            r = floatAttr(colour, "r");
+            g = floatAttr(colour, "g");
+            b = floatAttr(colour, "b");
+        }
+        if (!cls) {
+            script::warn(object, "object skipped: it has no class");
+            continue;
+        }
+        if (!name) name = "";
+        if (std::strlen(name) > size_t(FLASH_NAME_MAX))
+            script::warn(object, "object name cut to 11 characters", name);
+
+        if (std::strcmp(cls, "layer") == 0) {
+            if (layerCount < LAYER_COUNT) ++layerCount;  // the render loop walks this many
+            if (TiXmlElement* settings = object->FirstChildElement("layer")) {
+                layer.known = true;
+                z = intAttr(settings, "z");  // replaces the object's z, for later objects too
+                haveZ = true;
+                layer.xres = intAttr(settings, "xres");
+                layer.yres = intAttr(settings, "yres");
+                layer.a = unsigned(intAttr(settings, "blenda"));
+                layer.b = unsigned(intAttr(settings, "blendb"));
+                layer.c = unsigned(intAttr(settings, "blendc"));
+                layer.d = unsigned(intAttr(settings, "blendd"));
+                layer.blur = floatAttr(settings, "blur");
+                layer.strength = floatAttr(settings, "strenght");
+            } else if (!layer.known) {
+                script::warn(object, "layer skipped: it has no <layer> settings and none came before");
+                continue;
+            }
+            const int index = z;
+            if (index < 0 || index >= LAYER_COUNT) {
+                script::warn(object, "layer skipped: its z must lie in 0-33");
+                continue;
+            }
+            if (layer.xres <= 0 || layer.yres <= 0 || layer.xres > layerLimit || layer.yres > layerLimit) {
+                script::warn(object, "layer skipped: its size must be positive and within the GL limit");
+                continue;
+            }
+            FlashObject& l = layers[index];
+            l.setName(name);
+            l.setupLayer(index, float(layer.xres), float(layer.yres), screenWidth, screenHeight, layer.a,
+                         layer.b, layer.c, layer.d, layer.blur, layer.strength);
+            l.renderTarget().beginCapture();
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            l.renderTarget().makeMainCurrent();
+        } else if (std::strcmp(cls, "skin") == 0) {
+            if (!haveZ) {
+                script::warn(object, "skin skipped: it has no z");
+                continue;
+            }
+            if (z < 0 || z >= SKIN_COUNT) {
+                script::warn(object, "skin skipped: its z must lie in 0-33");
+                continue;
+            }
+            FlashObject& s = skins[z];
+            s.reset(screenWidth, screenHeight);
+            s.setColour(r, g, b);
+            if (fadeout) s.setFadeOutStep(float(std::atof(fadeout)));
+            if (fadein) s.setFadeInStep(float(std::atof(fadein)));
+            s.setName(name);
+            if (blendfunc) s.setBlendMode(std::atoi(blendfunc));
+            if (doImport) {
+                if (!file) packerBox("engine2D: Fatal Error,No binary Scene2d file supplied!");
+                if (!texturefile) packerBox("engine2D: Fatal Error, No JPG given, and this is a skinned fader!");
+                if (file && texturefile) {
+                    // A failed packing keeps the previous packed file, which still serves.
+                    if (packLayerFile(file, texturefile, texturemaskfile) || fileExists(file))
+                        s.loadSkinFile(file);
+                }
+            } else if (file) {
+                s.loadSkinFile(file);
+            } else {
+                script::warn(object, "skin has no file: it is drawn as its flat colour");
+            }
+        } else if (std::strcmp(cls, "flash") == 0) {
+            if (flashIndex >= FLASH_COUNT) {
+                script::warn(object, "flash skipped: the show holds 16 flashes");
+                continue;
+            }
+            FlashObject& f = flashes[flashIndex];
+            f.reset(screenWidth, screenHeight);
+            f.setColour(r, g, b);
+            if (fadeout) f.setFadeOutStep(float(std::atof(fadeout)));
+            if (fadein) f.setFadeInStep(float(std::atof(fadein)));
+            f.setName(name);
+            if (blendfunc) f.setBlendMode(std::atoi(blendfunc));
+            ++flashIndex;
+        }
+    }
+}

@@ -1,0 +1,45 @@
+#include "engine/ScriptFile.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Platform.h"
+
+namespace script {
+
+void loadOrDie(TiXmlDocument& doc, const char* fileName) {
+    if (!doc.LoadFile(fileName)) {
+        platform::messageBox("Fatal Error :\n Script File information appears to be CORRUPT or INCORRECT",
+                             "XML parser Error", platform::Buttons::Ok, platform::Icon::Information);
+        platform::exitProcess(-1);
+    }
+}
+
+TiXmlElement* child(TiXmlNode* parent, const char* name) {
+    return parent ? parent->FirstChildElement(name) : nullptr;
+}
+
+bool copyIfFits(char* field, unsigned size, const char* text) {
+    const size_t n = std::strlen(text);
+    if (n + 1 > size) return false;
+    std::memcpy(field, text, n + 1);
+    return true;
+}
+
+void copyCut(char* field, unsigned size, const char* text) {
+    if (size == 0) return;
+    size_t n = std::strlen(text);
+    if (n > size - 1) n = size - 1;
+    std::memcpy(field, text, n);
+    field[n] = '\0';
+}
+
+void warn(const TiXmlElement* at, const char* what, const char* detail) {
+    if (at)
+        std::fprintf(stderr, "demotest.xml line %d: %s%s%s\n", at->Row(), what, detail ? ": " : "",
+                     detail ? detail : "");
+    else
+        std::fprintf(stderr, "demotest.xml: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
+}
+
+}  // namespace script

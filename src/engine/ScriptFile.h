@@ -1,0 +1,26 @@
+// Opening the project script: every loader reads it from disk on its own, and all of them end
+// the program the same way when it does not parse.
+#pragma once
+
+#include <tinyxml.h>
+
+namespace script {
+
+// Loads and parses fileName into doc; on failure shows the parser box and ends the process
+// with status -1.
+void loadOrDie(TiXmlDocument& doc, const char* fileName);
+
+// The first child element `name` of parent, or null.
+TiXmlElement* child(TiXmlNode* parent, const char* name);
+
+// Copies text into a field of `size` bytes. Returns false (and copies nothing) when it does
+// not fit with its terminator.
+bool copyIfFits(char* field, unsigned size, const char* text);
+
+// Copies text into a field of `size` bytes, cutting it if needed.
+void copyCut(char* field, unsigned size, const char* text);
+
+// One line on standard error about the script, naming its line.
+void warn(const TiXmlElement* at, const char* what, const char* detail = nullptr);
+
+}  // namespace script

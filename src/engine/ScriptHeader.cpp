@@ -1,0 +1,63 @@
+// The script's integrity check and its header.
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/ScriptFile.h"
+#include "engine/ZYL_DemoEngine.h"
+#include "platform/Platform.h"
+
+bool DemoEngine::verifyScript(const char* fileName, uint32_t expected) {
+    std::FILE* f = std::fopen(fileName, "rb");
+    if (!f) platform::exitProcess(-1);
+    uint32_t sum = 0;
+    int c;
+    do {
+        c = std::fgetc(f);
+        sum += uint32_t(c);  // the read that meets the end adds its -1 too
+    } while (c != EOF);
+    std::fclose(f);
+    if (sum == expected) return true;
+    platform::messageBox("Strange seeing something", "Constructor", platform::Buttons::Ok,
+                         platform::Icon::Information);
+    return false;
+}
+
+static void refuseScript(const char* text) {
+    platform::messageBox(text, "XML parser Error", platform::Buttons::Ok, platform::Icon::Information);
+    platform::exitProcess(-1);
+}
+
+static bool isOne(const char* value) { return std::atoi(value) == 1; }
+
+void DemoEngine::loadProjectHeader(const char* fileName) {
+    TiXmlDocument doc;
+    script::loadOrDie(doc, fileName);
+    TiXmlElement* project = script::child(&doc, "demoproject");
+    if (!project) refuseScript("Fatal Error :\n The script has no <demoproject> element.");
+    TiXmlElement* header = script::child(project, "engineDEMO");
+    if (!header) refuseScript("Fatal Error :\n The script has no <engineDEMO> element in <demoproject>.");
+
+    if (const char* name = header->Attribute("name")) {
+        if (!script::copyIfFits(demoName, sizeof demoName, name)) {
+            script::copyCut(demoName, sizeof demoName, name);
+            script::warn(header, "the project name is cut to 31 characters", demoName);
+        }
+    }
+    if (const char* t = header->Attribute("starttime")) startTime = float(std::atof(t));
+    if (const char* v = header->Attribute("mp3")) {
+        musicIsStream = isOne(v);
+        if (musicIsStream) musicIsModule = false;
+    }
+    if (const char* v = header->Attribute("it")) {
+        musicIsModule = isOne(v);
+        if (musicIsModule) musicIsStream = false;
+    }
+    if (const char* m = header->Attribute("music")) {
+        if (*m && !script::copyIfFits(musicFile, sizeof musicFile, m))
+            refuseScript("Fatal Error :\n The music file name in the script is longer than 63 characters.");
+    }
+    if (const char* v = header->Attribute("loadactions")) {
+        loadActions = playActions = isOne(v);
+    }
+    if (const char* v = header->Attribute("interactive")) interactive = isOne(v);
+}

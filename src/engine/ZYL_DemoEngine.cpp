@@ -1,0 +1,50 @@
+// The engine object: construction, set-up with the scene engine and the 2D objects, shutdown.
+#include "engine/ZYL_DemoEngine.h"
+
+#include "scene3d/zylEngine.h"
+
+DemoEngine::DemoEngine() {
+    events.rewind();
+    tickRate = 20;
+}
+
+DemoEngine::~DemoEngine() = default;
+
+void DemoEngine::initialise(float width, float height, int /*depth*/) {
+    screenWidth = width;
+    screenHeight = height;
+    viewY = 0;
+    viewHeight = height;
+    emitterOn = true;
+    tickRate = 120;
+    scroller.createFont();
+    scroller.setFontExtent(int(width), int(height));
+    for (int i = 0; i < 10; ++i) flashOn[i] = false;
+    for (int i = 0; i < 32; ++i) skinOn[i] = false;
+    radialOn = false;
+    layerCount = 0;
+    currentLayer = 2;
+    renderToTexture = false;
+    glowOn = false;
+
+    zylInitFrameWork();
+    zylSetInterActive(interactive ? 1 : 0);
+    zylParseXMLScript("demotest.xml");
+    loadObjects2D("demotest.xml");
+    zylPreCacheAll();
+
+    for (int i = 0; i < 10; ++i) flashOn[i] = false;
+    for (int i = 0; i < 32; ++i) skinOn[i] = false;
+    for (FlashObject& f : flashes) f.setRect(0, viewY, screenWidth, viewHeight);
+    for (FlashObject& s : skins) s.setRect(0, viewY, screenWidth, viewHeight);
+    for (FlashObject& l : layers) l.renderTarget().setViewport(0, viewY, screenWidth, viewHeight);
+    tickRate = 30;
+    events.rewind();
+}
+
+void DemoEngine::setLoop(bool on) { music.looping = on; }
+
+void DemoEngine::shutdown() {
+    stopMusic();
+    zylKill();
+}

@@ -1,0 +1,75 @@
+#include "timeline/ZYL_Events.h"
+
+#include <cstring>
+
+EventList::EventList() {
+    std::memset(records_, 0, sizeof records_);
+}
+
+EventList::~EventList() = default;
+
+void EventList::rewind() {
+    next_ = 0;
+    current_ = 0;
+    for (Event& e : records_) {
+        e.handled = 0;
+        for (float& p : e.params) p = PARAM_UNSET;
+    }
+}
+
+bool EventList::add(uint8_t is3D, uint8_t classCode, float start, float end, const char* name,
+                    const float* params) {
+    if (count_ >= EVENT_CAPACITY) return false;
+    if (name && std::strlen(name) > size_t(EVENT_NAME_MAX)) return false;
+    Event& e = records_[count_];
+    e.start = start;
+    e.end = end;
+    e.classCode = classCode;
+    e.is3D = is3D;
+    if (params) std::memcpy(e.params, params, sizeof e.params);
+    if (name) std::memcpy(e.name, name, std::strlen(name) + 1);
+    ++count_;
+    return true;
+}
+
+void EventList::clear() {
+    std::memset(records_, 0, sizeof records_);
+    count_ = 0;
+    rewind();
+}
+
+bool EventList::nextDue(float now) {
+    if (next_ >= count_) return false;
+    Event& e = records_[next_];
+    if (now < e.start) return false;
+    e.handled = 0;
+    current_ = next_;
+    ++next_;
+    return true;
+}
+
+void EventList::seek(float t) {
+    next_ = 0;
+    while (next_ < count_ && records_[next_].start <= t - SEEK_LEAD) ++next_;
+    current_ = next_;
+}
+
+// After a seek past the last record of a full list, current sits one past the end; the
+// accessors are only meant for a record made due, but never read outside the array.
+const Event& EventList::currentRecord() const {
+    return records_[current_ < EVENT_CAPACITY ? current_ : EVENT_CAPACITY - 1];
+}
+
+uint8_t EventList::currentIs3D() const { return currentRecord().is3D; }
+uint8_t EventList::currentClass() const { return currentRecord().classCode; }
+const char* EventList::currentName() const { return currentRecord().name; }
+
+void EventList::currentParams(float out[EVENT_PARAMS]) const {
+    std::memcpy(out, currentRecord().params, sizeof currentRecord().params);
+}
+
+float EventList::currentLength() const { return currentRecord().end - currentRecord().start; }
+
+void EventList::markHandled() {
+    if (current_ < EVENT_CAPACITY) records_[current_].handled = 1;
+}
