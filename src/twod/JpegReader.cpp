@@ -1,0 +1,108 @@
+#include "twod/JpegReader.h"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstring>
+
+#include <jpeglib.h>  // needs FILE and size_t declared first
+
+namespace {
+
+// The library's standard error manager, with an exit that prints as the library would and
+// then jumps back into the call that set the recovery point.
+struct ReaderError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf back;
+};
+
+void readerErrorExit(j_common_ptr c) {
+    (*c->err->output_message)(c);
+    std::longjmp(reinterpret_cast<ReaderError*>(c->err)->back, 1);
+}
+
+// True when w x h can be decoded into one buffer without overflow or an absurd allocation.
+bool sizeAcceptable(unsigned long w, unsigned long h) {
+    if (w == 0 || h == 0) return false;
+    if (w > static_cast<unsigned long>(JpegReader::kMaxPixels) / h) return false;
+    return w * h <= SIZE_MAX / 3;
+}
+
+}  // namespace
+
+JpegReader::JpegReader() = default;
+JpegReader::~JpegReader() = default;
+
+bool JpegReader::readHeader(std::FILE* file) {
+    if (!file) return false;
+    jpeg_decompress_struct c;
+    ReaderError err;
+    c.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = readerErrorExit;
+    if (setjmp(err.back)) {
+        jpeg_destroy_decompress(&c);
+        return false;
+    }
+    jpeg_create_decompress(&c);
+    jpeg_stdio_src(&c, file);
+    jpeg_read_header(&c, TRUE);
+    const unsigned long w = c.image_width, h = c.image_height;
+    jpeg_destroy_decompress(&c);
+    if (!sizeAcceptable(w, h)) {
+        std::fprintf(stderr, "JPEG image too large: %lu x %lu pixels (at most %ld pixels)\n", w, h,
+                     kMaxPixels);
+        return false;
+    }
+    width_ = int(w);
+    height_ = int(h);
+    return true;
+}
+
+bool JpegReader::decode(std::FILE* file, unsigned char* dst, std::size_t dstSize) {
+    if (!file || (!dst && dstSize > 0)) return false;
+    jpeg_decompress_struct c;
+    ReaderError err;
+    c.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = readerErrorExit;
+    if (setjmp(err.back)) {
+        jpeg_destroy_decompress(&c);
+        return false;
+    }
+    jpeg_create_decompress(&c);
+    jpeg_stdio_src(&c, file);
+    jpeg_read_header(&c, TRUE);
+    if (!sizeAcceptable(c.image_width, c.image_height)) {
+        std::fprintf(stderr, "JPEG image too large: %lu x %lu pixels (at most %ld pixels)\n",
+                     static_cast<unsigned long>(c.image_width),
+                     static_cast<unsigned long>(c.image_height), kMaxPixels);
+        jpeg_destroy_decompress(&c);
+        return false;
+    }
+    // Greyscale (and YCbCr) images are converted by the library, so rows are always RGB.
+    c.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&c);
+
+    const std::size_t stride = std::size_t(c.output_width) * 3;
+    JSAMPARRAY line = (*c.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&c), JPOOL_IMAGE,
+                                            c.output_width * c.output_components, 1);
+    std::size_t written = 0;
+    bool fits = true;
+    while (c.output_scanline < c.output_height) {
+        jpeg_read_scanlines(&c, line, 1);
+        const std::size_t room = dstSize - written;
+        const std::size_t n = stride < room ? stride : room;
+        if (n > 0) std::memcpy(dst + written, line[0], n);
+        written += n;
+        if (n < stride) {
+            fits = false;
+            break;
+        }
+    }
+    if (fits) {
+        jpeg_finish_decompress(&c);
+    } else {
+        std::fprintf(stderr, "JPEG image of %u x %u pixels does not fit its %zu-byte buffer\n",
+                     unsigned(c.output_width), unsigned(c.output_height), dstSize);
+    }
+    jpeg_destroy_decompress(&c);
+    return fits;
+}

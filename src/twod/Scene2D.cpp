@@ -1,0 +1,130 @@
+#include "twod/Scene2D.h"
+
+#include "platform/Platform.h"
+
+// ---- Sprite2D ------------------------------------------------------------------------------
+
+bool Sprite2D::loadFromStream(std::FILE* file, long p) {
+    if (!reader.readHeader(file)) return false;
+    tinted = true;
+    grey = 0.7f;
+    additive = false;
+    imageWidth = reader.width();
+    imageHeight = reader.height();
+    pixels.assign(reader.imageBytes(), 0);
+    std::fseek(file, p, SEEK_SET);
+    reader.decode(file, pixels.data(), pixels.size());  // a broken stream keeps what decoded
+    loaded = true;
+    visible = true;
+    centred = false;
+    return true;
+}
+
+void Sprite2D::setScreenSize(int width, int height) {
+    screenWidth = width;
+    screenHeight = height;
+}
+
+void Sprite2D::setSize(int width, int height) {
+    // An empty slot has no size to scale from: it stays zero-sized.
+    scaleX = imageWidth > 0 ? float(width) / float(imageWidth) : 1.0f;
+    scaleY = imageHeight > 0 ? float(height) / float(imageHeight) : 1.0f;
+    drawnWidth = int(float(imageWidth) * scaleX);
+    drawnHeight = int(float(imageHeight) * scaleY);
+    halfWidth = drawnWidth / 2;
+    halfHeight = drawnHeight / 2;
+    setPosition(x, y, z);
+}
+
+void Sprite2D::setPosition(int px, int py, int pz) {
+    if (centred) {
+        px -= halfWidth;
+        py -= halfHeight;
+    }
+    x = px;
+    y = py;
+    z = pz;
+    const int top = screenHeight - y;
+    const int right = x + drawnWidth;
+    const int bottom = top - drawnHeight;
+    corners[0][0] = x;     corners[0][1] = top;
+    corners[1][0] = x;     corners[1][1] = bottom;
+    corners[2][0] = right; corners[2][1] = bottom;
+    corners[3][0] = right; corners[3][1] = top;
+}
+
+// ---- Scene2D -------------------------------------------------------------------------------
+
+Scene2D::Scene2D() = default;
+Scene2D::~Scene2D() = default;
+
+void Scene2D::init(int screenWidth, int screenHeight) {
+    screenWidth_ = screenWidth;
+    screenHeight_ = screenHeight;
+    glEnable(GL_TEXTURE_2D);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A second init (a new window) makes new names; the old ones went with their context.
+    glGenTextures(SCENE2D_SLOTS, textures_);
+    for (GLuint texture : textures_) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+}
+
+namespace {
+bool validSlot(int slot) { return slot >= 0 && slot < SCENE2D_SLOTS; }
+}  // namespace
+
+void Scene2D::setSlotOpacity(float opacity, int slot) {
+    if (validSlot(slot)) slots_[slot].opacity = opacity;
+}
+
+void Scene2D::setSlotSize(int width, int height, int slot) {
+    if (validSlot(slot)) slots_[slot].setSize(width, height);
+}
+
+void Scene2D::setSlotPosition(int x, int y, int z, int slot) {
+    if (validSlot(slot)) slots_[slot].setPosition(x, y, z);
+}
+
+namespace {
+
+void drawSlot(const Sprite2D& s) {
+    if (s.noLighting) glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBlendFunc(GL_SRC_ALPHA, s.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    if (s.tinted && !s.additive) {
+        // Rows are stored top row first, so t = 0 is the picture's top: upright, unmirrored.
+        static const float texCoords[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        glColor4f(s.grey, s.grey, s.grey, s.opacity);
+        glBegin(GL_QUADS);
+        for (int i = 0; i < 4; ++i) {
+            glTexCoord2f(texCoords[i][0], texCoords[i][1]);
+            glVertex3f(float(s.corners[i][0]), float(s.corners[i][1]), 0.0f);
+        }
+        glEnd();
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    if (s.noLighting) glEnable(GL_LIGHTING);
+}
+
+}  // namespace
+
+void Scene2D::draw() {
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, screenWidth_, 0, screenHeight_, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    for (int i = 0; i < SCENE2D_SLOTS; ++i) {
+        const Sprite2D& s = slots_[i];
+        if (!s.loaded || !s.visible) continue;
+        glBindTexture(GL_TEXTURE_2D, textures_[i]);
+        drawSlot(s);
+    }
+    glPopMatrix();
+}
