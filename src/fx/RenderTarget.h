@@ -51,6 +51,12 @@ public:
     static void setProcLoader(ProcLoader loader);
 
 private:
+    void resetPassSettings();
+    bool createSurface();          // context, framebuffer and texture; false on failure
+    void runPersistenceFade();     // the passes, in the target's own context
+    void runRadialTrail();
+    bool active() const { return enabled_ && created_; }
+
     bool enabled_ = false;
     bool created_ = false;
     void* mainContext_ = nullptr;

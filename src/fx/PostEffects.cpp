@@ -1,0 +1,145 @@
+// The two passes a render target runs in its own context: the persistence fade that leaves
+// decaying trails, and the radial streak around the picture's centre. Both leave behind the
+// state the scene engine draws with; none of it reaches the window's context.
+#include "fx/RenderTarget.h"
+
+namespace {
+
+const GLenum kSourceFactors[9] = {
+    GL_ZERO, GL_ONE, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
+    GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_SRC_ALPHA_SATURATE,
+};
+const GLenum kDestFactors[8] = {
+    GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA,
+    GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+};
+
+// The radial pass always works on this square at the surface's lower-left corner.
+constexpr float kRadialArea = 512.0f;
+constexpr float kRadialFirstAlpha = 0.3f;
+// Past about 25 quads the inset crosses the middle; a script asking for thousands would only
+// cost time, so the count is capped well above anything useful.
+constexpr int kMaxRadialPasses = 64;
+
+}  // namespace
+
+void RenderTarget::resetPassSettings() {
+    for (int i = 0; i < 9; ++i) sourceFactors_[i] = kSourceFactors[i];
+    for (int i = 0; i < 8; ++i) destFactors_[i] = kDestFactors[i];
+    fadeSourceIndex_ = 4;
+    fadeDestIndex_ = 4;
+    fadeAlpha_ = 0.03f;
+    radialEnabled_ = false;
+    radialPasses_ = 12;
+    radialStep_ = 0.02f;
+    radialDecay_ = 0.075f;
+}
+
+// Only c and d choose; the moduli keep the last entry of each table out of reach.
+void RenderTarget::setBlendIndices(unsigned, unsigned, unsigned c, unsigned d) {
+    fadeSourceIndex_ = c % 8;
+    fadeDestIndex_ = d % 7;
+}
+
+void RenderTarget::setFade(float blur, float strength) {
+    fadeAlpha_ = 1.0f - blur;
+    opacity_ = strength;
+}
+
+void RenderTarget::setRadialTrail(float alphaFrom, float alphaTo, int passes, float) {
+    radialPasses_ = passes;
+    radialStep_ = 0.02f;
+    // With no quads the decay is never used; avoid dividing by zero for it.
+    radialDecay_ = passes != 0 ? (alphaFrom - alphaTo) / float(passes) : 0.0f;
+}
+
+void RenderTarget::runPersistenceFade() {
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+
+    const float w = float(viewportWidth_), h = float(viewportHeight_);
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, 0, h, -1, 1);
+    glViewport(viewportX_, viewportY_, viewportWidth_, viewportHeight_);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glBlendFunc(sourceFactors_[fadeSourceIndex_], destFactors_[fadeDestIndex_]);
+    glEnable(GL_BLEND);
+    glColor4f(0, 0, 0, fadeAlpha_);
+    glDisable(GL_TEXTURE_2D);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(w, 0);
+    glVertex2f(w, h);
+    glVertex2f(0, h);
+    glEnd();
+
+    glPopMatrix();
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHTING);
+    glDepthMask(GL_TRUE);
+}
+
+void RenderTarget::runRadialTrail() {
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, kRadialArea, 0, kRadialArea, -1, 1);
+    glViewport(0, 0, GLsizei(kRadialArea), GLsizei(kRadialArea));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_COLOR, GL_ONE_MINUS_SRC_ALPHA);
+
+    // Each quad stretches a smaller middle part of the last capture over the whole area. A quad
+    // whose alpha has run out adds nothing, so it is not drawn (under this blend function it
+    // would still add its squared colour).
+    float alpha = kRadialFirstAlpha;
+    float inset = 0.0f;
+    glBegin(GL_QUADS);
+    const int passes = radialPasses_ < kMaxRadialPasses ? radialPasses_ : kMaxRadialPasses;
+    for (int k = 0; k < passes; ++k) {
+        if (alpha <= 0.0f && radialDecay_ >= 0.0f) break;  // every later quad is spent too
+        if (alpha > 0.0f) {
+            const float lo = inset, hi = 1.0f - inset;
+            glColor4f(0.5f, 0.5f, 0.5f, alpha);
+            glTexCoord2f(lo, lo);
+            glVertex2f(0, 0);
+            glTexCoord2f(hi, lo);
+            glVertex2f(kRadialArea, 0);
+            glTexCoord2f(hi, hi);
+            glVertex2f(kRadialArea, kRadialArea);
+            glTexCoord2f(lo, hi);
+            glVertex2f(0, kRadialArea);
+        }
+        inset += radialStep_;
+        alpha -= radialDecay_;
+    }
+    glEnd();
+
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+    glDepthMask(GL_TRUE);
+    glPopMatrix();
+}
