@@ -1,0 +1,123 @@
+#include "EngineFixture.h"
+
+namespace {
+
+class CompositionTest : public EngineTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testing_support::ensureGlWindow());
+        EngineTest::SetUp();
+        engine->screenWidth = 800;
+        engine->screenHeight = 600;
+        engine->viewHeight = 600;
+        for (FlashObject& f : engine->flashes) f.reset(800, 600);
+        for (FlashObject& s : engine->skins) s.reset(800, 600);
+    }
+    void setupLayer(int i, int w, int h, const char* scene, const char* camera) {
+        FlashObject& l = engine->layers[i];
+        l.setupLayer(i, float(w), float(h), 800, 600, 4, 5, 4, 5, 0.9f, 1.0f);
+        l.setSceneName(scene);
+        l.setCameraName(camera);
+    }
+    // Sets every skin's on flag; render() clears the flags of the skins it tried to draw
+    // (they are not enabled, so their render reports nothing drawn).
+    std::vector<int> skinsTried() {
+        for (bool& on : engine->skinOn) on = true;
+        engine->render();
+        std::vector<int> tried;
+        for (int i = 0; i < SKIN_COUNT; ++i)
+            if (!engine->skinOn[i]) tried.push_back(i);
+        return tried;
+    }
+    static std::vector<int> range(int from, int to) {
+        std::vector<int> v;
+        for (int i = from; i <= to; ++i) v.push_back(i);
+        return v;
+    }
+};
+
+TEST_F(CompositionTest, DirectModeDrawsSkinsAroundTheSceneAndDisablesLayers) {
+    engine->layerCount = 3;
+    for (int i = 0; i < 3; ++i) {
+        setupLayer(i, 64, 64, "s", "c");
+        engine->layers[i].toggleLayer();
+        ASSERT_TRUE(engine->layers[i].renderTarget().isEnabled());
+    }
+    std::vector<int> expected = range(1, 15);
+    for (int i : range(17, 30)) expected.push_back(i);
+    EXPECT_EQ(skinsTried(), expected);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(engine->layers[i].renderTarget().isEnabled()) << i;
+    EXPECT_EQ(recording::trace(), (std::vector<std::string>{"zylDefineViewRect(0,0,800,600,1.3)",
+                                                            "zylRender(0)", "zylUpdate()"}));
+    for (int i = 0; i < 3; ++i) engine->layers[i].renderTarget().release();
+}
+
+TEST_F(CompositionTest, GlowPassRendersModeOneIntoLayer31First) {
+    setupLayer(GLOW_LAYER, 128, 96, "glowscene", "glowcam");
+    engine->glowOn = true;
+    engine->render();
+    EXPECT_EQ(recording::trace(),
+              (std::vector<std::string>{"zylDefineViewRect(0,0,128,96,1.3)", "zylEnableScene(glowscene)",
+                                        "zylSetActiveCamera(glowcam)", "zylRender(1)",
+                                        "zylDefineViewRect(0,0,800,600,1.3)", "zylRender(0)", "zylUpdate()"}));
+    engine->layers[GLOW_LAYER].renderTarget().release();
+}
+
+TEST_F(CompositionTest, LayeredModeCapturesEachReadyLayerAndRunsNoGlow) {
+    engine->renderToTexture = true;
+    engine->glowOn = true;
+    engine->layerCount = 3;
+    setupLayer(0, 64, 32, "sa", "ca");
+    setupLayer(1, 64, 32, "", "cb");  // no scene name: not ready
+    setupLayer(2, 128, 64, "sc", "cc");
+    for (int i = 0; i < 3; ++i) engine->layers[i].toggleLayer();
+    EXPECT_EQ(skinsTried(), range(0, 31));
+    EXPECT_EQ(recording::trace(),
+              (std::vector<std::string>{"zylEnableScene(sa)", "zylSetActiveCamera(ca)",
+                                        "zylDefineViewRect(0,0,64,32,1)", "zylRender(0)", "zylUpdate()",
+                                        "zylEnableScene(sc)", "zylSetActiveCamera(cc)",
+                                        "zylDefineViewRect(0,0,128,64,1)", "zylRender(0)", "zylUpdate()"}));
+    for (int i = 0; i < 3; ++i) engine->layers[i].renderTarget().release();
+}
+
+TEST_F(CompositionTest, LayeredModeWithoutLayersStillDrawsTheObjects) {
+    engine->renderToTexture = true;
+    EXPECT_EQ(skinsTried(), range(0, 31));
+    EXPECT_TRUE(recording::calls().empty());
+}
+
+TEST_F(CompositionTest, FlashesAreDrawnInDirectModeAndKeepTheirFlag) {
+    FlashObject& f = engine->flashes[2];
+    f.setColour(1, 0, 0);
+    f.setFadeInStep(1.0f);
+    f.setBlendMode(3);
+    f.start();
+    f.update();  // alpha 1
+    engine->flashOn[2] = true;
+    engine->render();
+    auto p = testing_support::readPixel(400, 300);
+    EXPECT_GT(p[0], 240);
+    EXPECT_LT(p[1], 15);
+
+    // Faded out: still on, nothing drawn.
+    f.clear();
+    engine->render();
+    EXPECT_TRUE(engine->flashOn[2]);
+    p = testing_support::readPixel(400, 300);
+    EXPECT_LT(p[0], 15);
+}
+
+TEST_F(CompositionTest, SkinThatFadedOutIsSwitchedOffByTheFrameThatDrawsIt) {
+    FlashObject& s = engine->skins[5];
+    s.setColour(0, 1, 0);
+    s.setFadeInStep(1.0f);
+    s.start();
+    engine->skinOn[5] = true;
+    engine->render();
+    EXPECT_TRUE(engine->skinOn[5]);
+    s.clear();
+    engine->render();
+    EXPECT_FALSE(engine->skinOn[5]);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "EngineFixture.h"
+
+namespace {
+
+class Objects2DTest : public EngineTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testing_support::ensureGlWindow());
+        EngineTest::SetUp();
+        engine->screenWidth = 800;
+        engine->screenHeight = 600;
+    }
+    void TearDown() override {
+        for (FlashObject& l : engine->layers) l.renderTarget().release();
+        EngineTest::TearDown();
+    }
+    std::string load(const std::string& objects) {
+        const std::string path = script("", "", objects);
+        ::testing::internal::CaptureStderr();
+        engine->loadObjects2D(path.c_str());
+        return ::testing::internal::GetCapturedStderr();
+    }
+    static std::string bytes(size_t n, char fill) { return std::string(n, fill); }
+};
+
+TEST_F(Objects2DTest, FlashesFillInDocumentOrderWithCarriedColour) {
+    load("<object name=\"first\" class=\"flash\" z=\"9\" fadein=\"0.2\" fadeout=\"0.3\" blendfunc=\"2\">"
+         "<color r=\"1\" g=\"0.5\" b=\"0.25\"/></object>\n"
+         "<object name=\"second\" class=\"flash\" z=\"3\" fadein=\"0.1\" fadeout=\"0.1\"/>\n"
+         "<object name=\"third\" class=\"Flash\" fadein=\"0.1\" fadeout=\"0.1\"/>\n");
+    EXPECT_STREQ(engine->flashes[0].name(), "first");
+    EXPECT_STREQ(engine->flashes[1].name(), "second");
+    EXPECT_STREQ(engine->flashes[2].name(), "");
+    EXPECT_FLOAT_EQ(engine->flashes[0].fadeInStep(), 0.2f);
+    EXPECT_FLOAT_EQ(engine->flashes[0].fadeOutStep(), 0.3f);
+    EXPECT_EQ(engine->flashes[0].blendMode(), 2);
+    EXPECT_FLOAT_EQ(engine->flashes[1].colour()[1], 0.5f);  // no color element: the last one read
+    EXPECT_FLOAT_EQ(engine->flashes[1].width(), 800.0f);
+}
+
+TEST_F(Objects2DTest, SeventeenthFlashIsSkippedWithAMessage) {
+    std::string objects;
+    for (int i = 0; i < 17; ++i)
+        objects += "<object name=\"f" + std::to_string(i) + "\" class=\"flash\" fadein=\"0.1\" fadeout=\"0.1\"/>\n";
+    const std::string err = load(objects);
+    EXPECT_STREQ(engine->flashes[15].name(), "f15");
+    EXPECT_NE(err.find("line 20"), std::string::npos) << err;
+}
+
+TEST_F(Objects2DTest, SkinsGoToTheirZAndBadIndexesAreSkipped) {
+    const std::string err =
+        load("<object name=\"a\" class=\"skin\" z=\"5\" fadein=\"0.1\" fadeout=\"0.1\"/>\n"
+             "<object name=\"b\" class=\"skin\" z=\"5\" fadein=\"0.1\" fadeout=\"0.1\"/>\n"
+             "<object name=\"c\" class=\"skin\" z=\"34\" fadein=\"0.1\" fadeout=\"0.1\"/>\n"
+             "<object name=\"d\" class=\"skin\" z=\"-1\" fadein=\"0.1\" fadeout=\"0.1\"/>\n");
+    EXPECT_STREQ(engine->skins[5].name(), "b");
+    EXPECT_NE(err.find("line 7"), std::string::npos) << err;
+    EXPECT_NE(err.find("line 8"), std::string::npos) << err;
+}
+
+TEST_F(Objects2DTest, LayerIndexComesFromItsLayerElement) {
+    const std::string err = load(
+        "<object name=\"one\" class=\"layer\" z=\"3\"><layer z=\"1\" xres=\"64\" yres=\"32\" blenda=\"0\""
+        " blendb=\"0\" blendc=\"4\" blendd=\"5\" blur=\"0.9\" strenght=\"0.7\"/></object>\n"
+        "<object name=\"two\" class=\"layer\" z=\"2\"/>\n"  // reuses the settings, and their z
+        "<object name=\"big\" class=\"layer\"><layer z=\"4\" xres=\"100000\" yres=\"32\"/></object>\n"
+        "<object name=\"neg\" class=\"layer\"><layer z=\"40\" xres=\"64\" yres=\"64\"/></object>\n");
+    EXPECT_EQ(engine->layerCount, 4);
+    EXPECT_STREQ(engine->layers[1].name(), "two");
+    EXPECT_STREQ(engine->layers[3].name(), "");
+    const RenderTarget& t = engine->layers[1].renderTarget();
+    EXPECT_TRUE(t.created());
+    EXPECT_FALSE(t.isEnabled());
+    EXPECT_EQ(t.textureWidth(), 64);
+    EXPECT_EQ(t.fadeSourceIndex(), 4u);
+    EXPECT_EQ(t.fadeDestIndex(), 5u);
+    EXPECT_NEAR(t.fadeAlpha(), 0.1f, 1e-6);
+    EXPECT_FLOAT_EQ(t.opacity(), 0.7f);
+    EXPECT_FALSE(engine->layers[4].renderTarget().created());
+    EXPECT_NE(err.find("line 7"), std::string::npos) << err;
+    EXPECT_NE(err.find("line 8"), std::string::npos) << err;
+}
+
+TEST_F(Objects2DTest, PackerWritesTheSkinLayoutByteForByte) {
+    const std::string base = dir.file("base.jpg"), mask = dir.file("mask.jpg"), packed = dir.file("skin.z2d");
+    testing_support::writeFile(base, bytes(1000, 'b'));
+    testing_support::writeFile(mask, bytes(500, 'm'));
+    ASSERT_TRUE(engine->packLayerFile(packed.c_str(), base.c_str(), nullptr));
+    std::string out = testing_support::readFile(packed);
+    ASSERT_EQ(out.size(), 1034u);
+    EXPECT_EQ(out.substr(0, 28), "Nub LayerText 2dEngine files");
+    EXPECT_EQ(out[28], 1);
+    EXPECT_EQ(out.substr(29, 4), std::string("\xE8\x03\x00\x00", 4));
+    EXPECT_EQ(out.substr(33, 1000), bytes(1000, 'b'));
+    EXPECT_EQ(uint8_t(out[1033]), 0xFF);
+
+    ASSERT_TRUE(engine->packLayerFile(packed.c_str(), base.c_str(), mask.c_str()));
+    out = testing_support::readFile(packed);
+    ASSERT_EQ(out.size(), 1535u);
+    EXPECT_EQ(out[28], 2);
+    EXPECT_EQ(out.substr(1034, 500), bytes(500, 'm'));
+    EXPECT_EQ(uint8_t(out[1534]), 0xFF);
+}
+
+TEST_F(Objects2DTest, FailedPackingLeavesTheOldFileAsItWas) {
+    const std::string base = dir.file("base.jpg"), packed = dir.file("skin.z2d");
+    testing_support::writeFile(base, bytes(10, 'b'));
+    ASSERT_TRUE(engine->packLayerFile(packed.c_str(), base.c_str(), nullptr));
+    const std::string good = testing_support::readFile(packed);
+
+    struct {
+        std::string base, mask, message;
+    } failures[] = {
+        {dir.file("absent.jpg"), "", "engine2D: Fatal Error, packing , can't open JPG base"},
+        {base, dir.file("absent.jpg"), "engine2D: Fatal Error, packing, can`t open Mask JPG"},
+    };
+    for (const auto& f : failures) {
+        EXPECT_FALSE(engine->packLayerFile(packed.c_str(), f.base.c_str(), f.mask.empty() ? nullptr : f.mask.c_str()));
+        EXPECT_EQ(testing_support::readFile(packed), good);
+        ASSERT_FALSE(dialogs.dialogs().empty());
+        EXPECT_EQ(dialogs.dialogs().back().text, f.message);
+        EXPECT_EQ(dialogs.dialogs().back().caption, "XML parser");
+    }
+    EXPECT_FALSE(engine->packLayerFile(dir.file("no/such/dir/skin.z2d").c_str(), base.c_str(), nullptr));
+    EXPECT_EQ(dialogs.dialogs().back().text, "engine2D: Fatal Error, packing. target packed file may be in use");
+}
+
+TEST_F(Objects2DTest, ImportedSkinIsPackedAndLoaded) {
+    testing_support::writeSolidJpeg(dir.file("b.jpg"), 32, 16, 200, 100, 50);
+    testing_support::writeSolidJpeg(dir.file("m.jpg"), 32, 16, 0, 0, 0);
+    const std::string objects =
+        "<object name=\"plain\" class=\"skin\" z=\"2\" fadein=\"0.1\" fadeout=\"0.1\" import=\"1\" file=\"" +
+        dir.file("p.z2d") + "\" texturefile=\"" + dir.file("b.jpg") + "\"/>\n" +
+        "<object name=\"masked\" class=\"skin\" z=\"3\" fadein=\"0.1\" fadeout=\"0.1\" import=\"1\" file=\"" +
+        dir.file("m.z2d") + "\" texturefile=\"" + dir.file("b.jpg") + "\" texturemaskfile=\"" + dir.file("m.jpg") +
+        "\"/>\n" + "<object name=\"nojpg\" class=\"skin\" z=\"4\" import=\"1\" file=\"" + dir.file("x.z2d") + "\"/>\n";
+    load(objects);
+    EXPECT_TRUE(engine->skins[2].hasBase());
+    EXPECT_FALSE(engine->skins[2].hasMask());
+    EXPECT_TRUE(engine->skins[3].hasMask());
+    EXPECT_FALSE(engine->skins[4].hasBase());
+    ASSERT_EQ(dialogs.dialogs().size(), 1u);
+    EXPECT_EQ(dialogs.dialogs()[0].text, "engine2D: Fatal Error, No JPG given, and this is a skinned fader!");
+}
+
+TEST_F(Objects2DTest, MissingSectionMeansNoObjects) {
+    const std::string path = dir.file("no2d.xml");
+    testing_support::writeFile(path, "<demoproject><engineDEMO/></demoproject>");
+    ::testing::internal::CaptureStderr();
+    engine->loadObjects2D(path.c_str());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("engine2D"), std::string::npos);
+    EXPECT_EQ(engine->layerCount, 0);
+}
+
+}  // namespace
