@@ -20,6 +20,8 @@ constexpr float kRadialFirstAlpha = 0.3f;
 // Past about 25 quads the inset crosses the middle; a script asking for thousands would only
 // cost time, so the count is capped well above anything useful.
 constexpr int kMaxRadialPasses = 64;
+// An alpha that rounds to 0 in an 8-bit surface: 0.3 - 4 x 0.075 lands a hair above 0 in floats.
+constexpr float kSpentAlpha = 0.5f / 255.0f;
 
 }  // namespace
 
@@ -117,8 +119,9 @@ void RenderTarget::runRadialTrail() {
     glBegin(GL_QUADS);
     const int passes = radialPasses_ < kMaxRadialPasses ? radialPasses_ : kMaxRadialPasses;
     for (int k = 0; k < passes; ++k) {
-        if (alpha <= 0.0f && radialDecay_ >= 0.0f) break;  // every later quad is spent too
-        if (alpha > 0.0f) {
+        const bool spent = alpha < kSpentAlpha;
+        if (spent && radialDecay_ >= 0.0f) break;  // every later quad is spent too
+        if (!spent) {
             const float lo = inset, hi = 1.0f - inset;
             glColor4f(0.5f, 0.5f, 0.5f, alpha);
             glTexCoord2f(lo, lo);
