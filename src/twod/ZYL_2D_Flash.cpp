@@ -1,0 +1,267 @@
+// Flash faders, skins and layers: the fade state machine, the blend table and the draw paths.
+// The skin-file reader (loadSkinFile) lives with the other Z2D readers.
+#include "twod/ZYL_2D_Flash.h"
+
+#include <cstring>
+
+#include "platform/Platform.h"
+
+double FlashObject::lastHoldStepMs = -1e12;
+
+namespace {
+
+// Copies at most `limit` characters and always terminates; a null text gives an empty field.
+void copyText(char* field, int limit, const char* text) {
+    if (!text) {
+        field[0] = '\0';
+        return;
+    }
+    int n = 0;
+    while (n < limit && text[n] != '\0') ++n;
+    std::memcpy(field, text, size_t(n));
+    field[n] = '\0';
+}
+
+struct BlendPair {
+    bool set;
+    GLenum source, dest;
+};
+
+// Blend factors by mode, for the flat colour and for the textured (base only) path.
+// Modes past the table, and the unset entries, keep whatever blend function is current.
+const BlendPair kColourBlend[] = {
+    {true, GL_SRC_ALPHA, GL_ONE},
+    {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR},
+    {true, GL_SRC_ALPHA, GL_DST_COLOR},
+    {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {true, GL_SRC_ALPHA, GL_SRC_ALPHA},
+    {true, GL_ONE_MINUS_SRC_COLOR, GL_ONE_MINUS_SRC_ALPHA},
+};
+const BlendPair kTextureBlend[] = {
+    {true, GL_SRC_ALPHA, GL_ONE},
+    {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR},
+    {true, GL_SRC_ALPHA, GL_SRC_COLOR},
+    {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR},
+    {true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {true, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_COLOR},
+    {true, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_SRC_COLOR},
+};
+
+template <size_t N>
+void applyBlend(const BlendPair (&table)[N], unsigned mode) {
+    if (mode < N && table[mode].set) glBlendFunc(table[mode].source, table[mode].dest);
+}
+
+// Float to int toward zero; NaN and values out of int's range give 0, which set-up refuses.
+int toInt(float v) {
+    if (!(v > -2147483520.0f && v < 2147483520.0f)) return 0;
+    return static_cast<int>(v);
+}
+
+bool glContextExists() {
+    return platform::mainContext() != nullptr && platform::currentContext() != nullptr;
+}
+
+}  // namespace
+
+FlashObject::FlashObject() = default;
+
+FlashObject::~FlashObject() {
+    // Pixel buffers go with their vectors; texture names only while a context is there to
+    // free them (at exit the window, and with it every name, may already be gone).
+    if (!glContextExists()) return;
+    if (baseTexture_) glDeleteTextures(1, &baseTexture_);
+    if (maskTexture_) glDeleteTextures(1, &maskTexture_);
+}
+
+void FlashObject::reset(float width, float height) {
+    width_ = width;
+    height_ = height;
+    enabled_ = false;
+    falling_ = false;
+    finished_ = true;
+    hasBase_ = false;
+}
+
+void FlashObject::setColour(float r, float g, float b) {
+    enabled_ = false;
+    falling_ = false;
+    finished_ = true;
+    colour_[0] = r;
+    colour_[1] = g;
+    colour_[2] = b;
+    alpha_ = 0;
+    fadeInStep_ = 0.14f;
+    fadeOutStep_ = 0.14f;
+}
+
+void FlashObject::setName(const char* text) { copyText(name_, FLASH_NAME_MAX, text); }
+void FlashObject::setSceneName(const char* text) { copyText(sceneName_, SCENE_NAME_MAX, text); }
+void FlashObject::setCameraName(const char* text) { copyText(cameraName_, CAMERA_NAME_MAX, text); }
+
+void FlashObject::setRect(float x, float y, float width, float height) {
+    width_ = width;
+    height_ = height;
+    // The viewport takes x and y in their own places: the layer covers the given rectangle.
+    if (isLayer_) target_.setViewport(x, y, width, height);
+}
+
+void FlashObject::start() {
+    if (enabled_) return;
+    holding_ = true;
+    finished_ = false;
+    alpha_ = 0;
+    enabled_ = true;
+}
+
+void FlashObject::clear() {
+    alpha_ = 0;
+    finished_ = false;
+    falling_ = false;
+    enabled_ = false;
+}
+
+void FlashObject::update() { updateAt(platform::tickMs()); }
+
+void FlashObject::updateAt(double nowMs) {
+    if (finished_) return;
+    if (falling_) {
+        if (!holding_) {
+            alpha_ -= fadeOutStep_;
+        } else {
+            // One hold step per interval, timed by a clock all objects share.
+            if (nowMs - lastHoldStepMs >= double(holdInterval_)) {
+                lastHoldStepMs = nowMs;
+                holdCounter_ -= 0.9f;
+            }
+            if (holdCounter_ < 0) holding_ = false;
+        }
+    } else {
+        alpha_ += fadeInStep_;
+    }
+    if (alpha_ >= maxAlpha_) falling_ = true;
+    if (alpha_ <= 0) {
+        alpha_ = 0;
+        finished_ = true;
+        falling_ = false;
+        enabled_ = false;
+    }
+}
+
+bool FlashObject::render() {
+    if (!enabled_) return false;
+    if (isLayer_) {
+        if (!layerReady()) return false;
+        target_.makeMainCurrent();
+        target_.draw();
+        return true;
+    }
+
+    glPushAttrib(GL_LIGHTING_BIT);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+
+    glPushMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width_, 0, height_, -0.2, 0.2);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    // Corners with their texture coordinates: the image lies mirrored across the screen.
+    const float w = width_, h = height_;
+    auto texturedQuad = [w, h] {
+        glBegin(GL_QUADS);
+        glTexCoord2f(1, 0);
+        glVertex2f(0, 0);
+        glTexCoord2f(0, 0);
+        glVertex2f(w, 0);
+        glTexCoord2f(0, 1);
+        glVertex2f(w, h);
+        glTexCoord2f(1, 1);
+        glVertex2f(0, h);
+        glEnd();
+    };
+
+    if (hasMask_) {
+        // The mask darkens what lies below, then the base image is added on top.
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        glEnable(GL_BLEND);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, maskTexture_);
+        glColor4f(1, 1, 1, alpha_);
+        texturedQuad();
+        glBlendFunc(GL_ONE, GL_ONE);
+        glBindTexture(GL_TEXTURE_2D, baseTexture_);
+        glColor4f(1, 1, 1, alpha_);
+        texturedQuad();
+    } else if (hasBase_) {
+        applyBlend(kTextureBlend, blendMode_);
+        glEnable(GL_BLEND);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, baseTexture_);
+        glColor4f(colour_[0], colour_[1], colour_[2], alpha_);
+        texturedQuad();
+    } else {
+        applyBlend(kColourBlend, blendMode_);
+        glEnable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        glColor4f(colour_[0], colour_[1], colour_[2], alpha_);
+        glBegin(GL_QUADS);
+        glVertex2f(0, 0);
+        glVertex2f(w, 0);
+        glVertex2f(w, h);
+        glVertex2f(0, h);
+        glEnd();
+        glEnable(GL_TEXTURE_2D);
+    }
+
+    glPopMatrix();
+    glPopAttrib();
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    return true;
+}
+
+void FlashObject::setupLayer(int, float xres, float yres, float screenWidth, float screenHeight,
+                             unsigned blendA, unsigned blendB, unsigned blendC, unsigned blendD,
+                             float blur, float strength) {
+    // release frees the old surface and texture, so a reload does not leak them.
+    target_.release();
+    layerOn_ = false;
+    isLayer_ = true;
+    target_.setup(toInt(xres), toInt(yres), toInt(screenWidth), toInt(screenHeight));
+    target_.setBlendIndices(blendA, blendB, blendC, blendD);
+    target_.setFade(blur, strength);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    target_.setEnabled(false);
+}
+
+bool FlashObject::layerReady() const {
+    // A target whose surface could not be made is never ready, enabled or not.
+    return isLayer_ && target_.isEnabled() && target_.created() && sceneName_[0] != '\0' &&
+           cameraName_[0] != '\0';
+}
+
+bool FlashObject::beginLayer() {
+    if (!layerReady()) return false;
+    target_.beginCapture();
+    return true;
+}
+
+void FlashObject::endLayer() {
+    if (!layerReady()) return;
+    target_.endCapture();
+    target_.makeMainCurrent();
+}
+
+void FlashObject::toggleLayer() {
+    layerOn_ = !layerOn_;
+    target_.setEnabled(layerOn_);
+}
