@@ -37,7 +37,13 @@ foreach(dir ${TEST_DIRS})
   if(part STREQUAL "scene3d")
     target_link_libraries(test_${part} PRIVATE testsupport zylEngineFW GTest::gtest_main)
   elseif(part STREQUAL "app")
+    # start-up order and shutdown, against the recording scene engine
     target_link_libraries(test_${part} PRIVATE testsupport demoapp zylrecording GTest::gtest_main)
+    add_dependencies(test_${part} stage)
+  elseif(part STREQUAL "show")
+    # the real program and the real scene engine, driven from outside through X11
+    find_package(X11 REQUIRED)
+    target_link_libraries(test_${part} PRIVATE testsupport demoapp zylEngineFW X11::X11 X11::Xtst GTest::gtest_main)
     add_dependencies(test_${part} stage)
   else()
     target_link_libraries(test_${part} PRIVATE testsupport demo_${part} zylrecording GTest::gtest_main)
@@ -47,3 +53,8 @@ foreach(dir ${TEST_DIRS})
     PROPERTIES ENVIRONMENT "${DEMO_TEST_ENV}"
     DISCOVERY_TIMEOUT 60)
 endforeach()
+
+# The text tests run the font-image tool.
+if(TARGET test_text AND TARGET fontgen)
+  add_dependencies(test_text fontgen)
+endif()

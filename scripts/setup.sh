@@ -9,7 +9,7 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri libglx-mesa0
   fonts-dejavu-core
   libgtest-dev libgmock-dev
-  xvfb xauth
+  xvfb xauth libx11-dev libxtst-dev
 )
 
 missing=()

@@ -1,0 +1,156 @@
+#include "ShowRunner.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+Display* dpy(void* d) { return static_cast<Display*>(d); }
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+Window findByName(Display* d, Window w, const std::string& title) {
+    char* name = nullptr;
+    if (XFetchName(d, w, &name) && name) {
+        const bool match = title == name;
+        XFree(name);
+        XWindowAttributes a;
+        if (match && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
+    }
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = findByName(d, children[i], title);
+    if (children) XFree(children);
+    return found;
+}
+}  // namespace
+
+ShowRunner::ShowRunner() {
+    for (const auto& entry : fs::recursive_directory_iterator(DEMO_STAGE_DIR)) {
+        const fs::path relative = fs::relative(entry.path(), DEMO_STAGE_DIR);
+        if (entry.is_directory())
+            fs::create_directories(dir_.path() / relative);
+        else
+            fs::copy_file(entry.path(), dir_.path() / relative, fs::copy_options::overwrite_existing);
+    }
+    display_ = XOpenDisplay(nullptr);
+}
+
+ShowRunner::~ShowRunner() {
+    if (pid_ > 0 && running()) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (display_) XCloseDisplay(dpy(display_));
+}
+
+void ShowRunner::start() {
+    const std::string errPath = dir_.file("stderr.txt");
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(dir_.path().c_str()) != 0) _exit(120);
+        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) dup2(fd, 2);
+        setenv("DEMO_DIALOGS", "stderr", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl("./lumo", "lumo", static_cast<char*>(nullptr));
+        _exit(121);
+    }
+}
+
+bool ShowRunner::running() {
+    if (pid_ <= 0 || status_ != -1000) return false;
+    int st = 0;
+    if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        return false;
+    }
+    return true;
+}
+
+int ShowRunner::wait(double seconds) {
+    const double end = now() + seconds;
+    while (running() && now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return status_;
+}
+
+std::string ShowRunner::errors() const { return testing_support::readFile(dir_.file("stderr.txt")); }
+
+unsigned long ShowRunner::findWindow(const std::string& title, double seconds) {
+    if (!display_) return 0;
+    const double end = now() + seconds;
+    while (now() < end) {
+        XSync(dpy(display_), False);
+        if (Window w = findByName(dpy(display_), DefaultRootWindow(dpy(display_)), title)) return w;
+        if (!running()) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+std::string ShowRunner::windowTitle(unsigned long window) {
+    char* name = nullptr;
+    std::string t;
+    if (XFetchName(dpy(display_), window, &name) && name) {
+        t = name;
+        XFree(name);
+    }
+    return t;
+}
+
+void ShowRunner::hold(unsigned long keysym, bool down) {
+    Display* d = dpy(display_);
+    XTestFakeKeyEvent(d, XKeysymToKeycode(d, keysym), down ? True : False, CurrentTime);
+    XFlush(d);
+}
+
+void ShowRunner::tap(unsigned long window, unsigned long keysym, double holdSeconds) {
+    Display* d = dpy(display_);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 400, 300, &x, &y, &child);
+    XTestFakeMotionEvent(d, -1, x, y, CurrentTime);
+    XSetInputFocus(d, window, RevertToPointerRoot, CurrentTime);
+    XFlush(d);
+    hold(keysym, true);
+    std::this_thread::sleep_for(std::chrono::duration<double>(holdSeconds));
+    hold(keysym, false);
+}
+
+std::array<int, 3> ShowRunner::pixel(unsigned long window, int x, int y) {
+    XImage* image = XGetImage(dpy(display_), window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return {-1, -1, -1};
+    const unsigned long p = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return {int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+}
+
+double ShowRunner::brightness(unsigned long window, int x, int y, int w, int h) {
+    XImage* image = XGetImage(dpy(display_), window, x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (!image) return -1;
+    double sum = 0;
+    for (int j = 0; j < h; j += 4)
+        for (int i = 0; i < w; i += 4) {
+            const unsigned long p = XGetPixel(image, i, j);
+            sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+        }
+    XDestroyImage(image);
+    return sum / (3.0 * ((h + 3) / 4) * ((w + 3) / 4));
+}

@@ -1,0 +1,40 @@
+// Runs the staged show as a person would: a copy of the show folder, the real program, its
+// window found and driven on the X display through XTest, its pictures read back.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "support/TestSupport.h"
+
+class ShowRunner {
+public:
+    ShowRunner();  // copies the staged show into a scratch folder
+    ~ShowRunner(); // ends the program if it still runs
+
+    const std::string& folder() const { return dir_.path(); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
+    void start();                           // runs ./lumo in the folder
+    // Waits for the program to end; returns its exit status, or -1000 on a time-out.
+    int wait(double seconds);
+    bool running();
+    std::string errors() const;             // what it wrote on standard error
+
+    // The program's top-level window, once one with this title is mapped (0 after a time-out).
+    unsigned long findWindow(const std::string& title, double seconds);
+    std::string windowTitle(unsigned long window);
+    // Presses and releases a key (an X keysym) with the pointer over the window.
+    void tap(unsigned long window, unsigned long keysym, double holdSeconds = 0.15);
+    void hold(unsigned long keysym, bool down);
+    // The pixel at (x, y) of the window, top-left origin.
+    std::array<int, 3> pixel(unsigned long window, int x, int y);
+    // Mean brightness (0-255) of the window's content, and of a rectangle of it.
+    double brightness(unsigned long window, int x = 0, int y = 0, int w = 800, int h = 600);
+
+private:
+    testing_support::ScratchDir dir_;
+    int pid_ = -1;
+    int status_ = -1000;
+    void* display_ = nullptr;
+};
