@@ -13,6 +13,8 @@ std::map<std::string, int>& types() {
 }
 }  // namespace
 
+std::function<void(int)> onRender;
+
 std::string Call::str() const {
     std::ostringstream s;
     s << fn << "(";
@@ -65,7 +67,12 @@ void zylSetActiveCamera(const char* n) { recording::calls().push_back({"zylSetAc
 void zylDefineViewRect(float x, float y, float w, float h, float r) {
     recording::calls().push_back({"zylDefineViewRect", "", {x, y, w, h, r}});
 }
-void zylRender(int mode) { recording::calls().push_back({"zylRender", "", {double(mode)}}); }
+void zylRender(int mode) {
+    recording::calls().push_back({"zylRender", "", {double(mode)}});
+    static int renders = 0;
+    ++renders;
+    if (recording::onRender) recording::onRender(renders);
+}
 void zylUpdate(void) { recording::calls().push_back({"zylUpdate", "", {}}); }
 int zylGetThingType(const char* n) {
     recording::calls().push_back({"zylGetThingType", n ? n : "", {}});

@@ -2,6 +2,7 @@
 // zylGetThingType answers from a table the test sets.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,10 @@ struct Call {
 std::vector<Call>& calls();
 void reset();                                          // forgets calls and thing types
 void setThingType(const std::string& name, int type);
+// Called after every zylRender with the number of renders so far (tests use it to act
+// from inside the main loop, e.g. to press Escape).
+extern std::function<void(int renders)> onRender;
+
 // The calls as strings, optionally only those of the given functions.
 std::vector<std::string> trace(const std::vector<std::string>& only = {});
 

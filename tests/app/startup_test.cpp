@@ -1,0 +1,97 @@
+// The start-up sequence, main loop and shutdown, in a child process of their own (the program's
+// objects are static), against the recording scene engine.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/Startup.h"
+#include "engine/ZYL_DemoEngine.h"
+#include "platform/Platform.h"
+#include "support/TestSupport.h"
+#include "support/recording/RecordingSceneEngine.h"
+
+namespace {
+
+uint32_t byteSum(const std::string& bytes) {
+    uint32_t sum = 0;
+    for (unsigned char c : bytes) sum += c;
+    return sum - 1;
+}
+
+const std::string kScript =
+    "<?xml version=\"1.0\" ?>\n<demoproject>\n"
+    "<engineDEMO name=\"Order Test\" loadactions=\"1\" interactive=\"1\">\n"
+    "<FX type=\"3d\" name=\"sceneA\" start=\"0\" end=\"1\"/>\n"
+    "</engineDEMO>\n<engine2D>\n"
+    "<object name=\"white\" class=\"flash\" fadein=\"0.5\" fadeout=\"0.5\"><color r=\"1\" g=\"1\" b=\"1\"/></object>\n"
+    "</engine2D>\n</demoproject>\n";
+
+int failures = 0;
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "FAILED: %s\n", what);
+        ++failures;
+    }
+}
+
+// Runs the show; the scene engine presses Escape on the tenth frame. Exits 0 when every
+// check held.
+[[noreturn]] void runAndCheck(const std::string& folder, const std::string& script) {
+    if (chdir(folder.c_str()) != 0) std::exit(90);
+    testing_support::writeFile("demotest.xml", script);
+    testing_support::DialogRecorder dialogs(platform::Answer::Yes);
+    recording::reset();
+    recording::setThingType("sceneA", 1);
+    int tickRateSeen = 0;
+    recording::onRender = [&](int renders) {
+        if (renders == 5) tickRateSeen = engine().tickRate;
+        if (renders == 10) platform::applyKey(platform::VK_ESCAPE, true, false);
+    };
+    const int code = runShow(byteSum(script));
+
+    check(code == 0, "Escape ends the show with status 0");
+    check(tickRateSeen == 90, "the running show updates 90 times a second");
+    check(!dialogs.dialogs().empty() && dialogs.dialogs()[0].caption == "Language" &&
+              dialogs.dialogs()[0].text == "English text?",
+          "the language is asked first");
+    check(engine().scroller.lastLine() == 47, "Yes chose the English greetings");
+    check(std::string(platform::windowTitle()) == "Order Test", "the window carries the project's name");
+    check(!platform::windowOpen(), "the window is closed at the end");
+
+    const std::vector<std::string> calls = recording::trace();
+    const std::vector<std::string> setUp = {"zylInitFrameWork()", "zylSetInterActive(1)",
+                                            "zylParseXMLScript(demotest.xml)", "zylPreCacheAll()"};
+    check(calls.size() > 8 && std::vector<std::string>(calls.begin(), calls.begin() + 4) == setUp,
+          "the scene engine starts, hears the interactive switch, parses, pre-caches");
+    check(!calls.empty() && calls.back() == "zylKill()", "the scene engine is killed last");
+    check(std::find(calls.begin(), calls.end(), "zylEnableScene(sceneA)") != calls.end(),
+          "the timeline's first event plays");
+    for (const std::string& c : calls) std::fprintf(stderr, "%s\n", c.c_str());
+    std::exit(failures == 0 ? 0 : 1);
+}
+
+TEST(Startup, RunsInOrderAndShutsDownOnEscape) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing_support::ScratchDir dir;
+    EXPECT_EXIT(runAndCheck(dir.path(), kScript), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(Startup, ChangedScriptOpensNoWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testing_support::ScratchDir dir;
+    auto refused = [&] {
+        if (chdir(dir.path().c_str()) != 0) std::exit(90);
+        testing_support::writeFile("demotest.xml", kScript);
+        recording::reset();
+        const int code = runShow(byteSum(kScript) + 1);
+        std::fprintf(stderr, "status %d, window %d, calls %zu\n", code, int(platform::windowOpen()),
+                     recording::calls().size());
+        std::exit(code == 255 && recording::calls().empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(refused(), ::testing::ExitedWithCode(0), "Constructor");
+}
+
+}  // namespace
