@@ -1,0 +1,72 @@
+#include "text/GreetingsScroller.h"
+
+#include <cstdio>
+
+#include "platform/Platform.h"
+#include "text/FontSystem.h"
+#include "text/GreetingsText.h"
+
+namespace {
+
+constexpr double kAdvanceMs = 4000.0;
+constexpr int kRows = 16;
+constexpr int kTopRowY = 256;
+constexpr int kRowHeight = 16;
+constexpr int kLeftMargin = 3;
+
+}  // namespace
+
+double GreetingsScroller::lastAdvanceMs = -1e12;
+
+GreetingsScroller::GreetingsScroller() {
+    for (int i = 0; i < SPANISH_LINES; ++i)
+        std::snprintf(lines_[i], SCROLLER_LINE, "%s", spanishGreetings[i]);
+    lastLine_ = SPANISH_LINES - 1;
+}
+
+GreetingsScroller::~GreetingsScroller() = default;
+
+void GreetingsScroller::useEnglish() {
+    // Slots past the English text keep their Spanish lines; they are never reached.
+    for (int i = 0; i < ENGLISH_LINES; ++i)
+        std::snprintf(lines_[i], SCROLLER_LINE, "%s", englishGreetings[i]);
+    first_ = last_ = shownOnPage_ = pages_ = 0;
+    pageLimit_ = 9;
+    lastLine_ = ENGLISH_LINES - 1;
+    active_ = true;
+}
+
+void GreetingsScroller::createFont() {
+    // The font lives until the process ends, as the lists it owns are shared by every frame.
+    if (!font_) font_ = new FontSystem("./Data/font.jpg", "./Data/font_alpha.jpg");
+}
+
+void GreetingsScroller::setFontExtent(int width, int height) {
+    if (font_) font_->setExtent(width, height);
+}
+
+void GreetingsScroller::update() { updateAt(platform::tickMs()); }
+
+void GreetingsScroller::updateAt(double nowMs) {
+    if (!active_) return;
+    if (nowMs - lastAdvanceMs >= kAdvanceMs) {
+        lastAdvanceMs = nowMs;
+        ++shownOnPage_;
+        ++last_;
+        if (shownOnPage_ > pageLimit_) {
+            first_ = last_;
+            shownOnPage_ = 0;
+            ++pages_;
+        }
+    }
+    if (pages_ > lastLine_ || last_ > lastLine_) first_ = last_ = shownOnPage_ = pages_ = 0;
+}
+
+void GreetingsScroller::draw() {
+    if (!active_ || !font_) return;
+    unsigned i = first_;
+    for (int row = 0; row < kRows; ++row, ++i) {
+        if (i > last_ || i >= unsigned(SCROLLER_SLOTS)) break;
+        font_->print(kLeftMargin, kTopRowY - row * kRowHeight, "%s", lines_[i]);
+    }
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FontImages.h"
+#include "support/TestSupport.h"
+#include "text/FontSystem.h"
+
+using namespace text_test;
+using testing_support::DialogRecorder;
+using testing_support::ScratchDir;
+
+namespace {
+
+bool grey(int x, int y, int level) { return near(x, y, level, level, level); }
+
+class FontSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(testing_support::ensureGlWindow());
+        colour = dir.file("font.jpg");
+        mask = dir.file("font_alpha.jpg");
+        writeColumnColour(colour);
+        writeColumnMask(mask);
+    }
+
+    ScratchDir dir;
+    std::string colour, mask;
+};
+
+TEST_F(FontSystemTest, ThreeLettersDrawOverlappingCellsFourteenPointThreeApart) {
+    FontSystem font(colour.c_str(), mask.c_str());
+    ASSERT_TRUE(font.hasLists());
+    font.setExtent(800, 600);
+    prepareFrame();
+    font.print(3, 256, "ABC");
+
+    // Cells start at 3, 17.3 and 31.6 and are 22.88 wide; each later cell covers the earlier.
+    struct Probe { int x, level; };
+    const int a = kLevelA, b = kLevelB, c = kLevelC, bg = kGrey;
+    const Probe row[] = {{2, bg}, {3, a}, {16, a}, {17, b}, {31, b}, {32, c}, {53, c}, {54, bg}};
+    for (const Probe& p : row) EXPECT_TRUE(grey(p.x, 264, p.level)) << "x = " << p.x;
+    EXPECT_TRUE(grey(10, 255, kGrey));
+    EXPECT_TRUE(grey(10, 256, kLevelA));
+    EXPECT_TRUE(grey(10, 271, kLevelA));
+    EXPECT_TRUE(grey(10, 272, kGrey));
+
+    // Leaves the model-view matrix current, depth test on and blending off.
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(FontSystemTest, TextWithoutPrintableCharactersDrawsNothingEvenWhereOtherListsLive) {
+    FontSystem font(colour.c_str(), mask.c_str());
+    ASSERT_TRUE(font.hasLists());
+    font.setExtent(800, 600);
+
+    // Every name a byte outside 32..126 would reach gets a list that paints magenta.
+    std::vector<GLuint> traps;
+    for (int c = 0; c < 256; ++c) {
+        if (c >= 32 && c <= 126) continue;
+        const long name = long(font.listBase()) - 32 + c;
+        if (name <= 0) continue;
+        glNewList(GLuint(name), GL_COMPILE);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glColor3f(1, 0, 1);
+        glRecti(0, 0, 16, 16);
+        glEnable(GL_TEXTURE_2D);
+        glEndList();
+        traps.push_back(GLuint(name));
+    }
+
+    const char* const texts[] = {"", "\n\t\r", "\x01\x1f\x7f", "\x80\xa0\xff"};
+    for (const char* text : texts) {
+        prepareFrame();
+        font.print(3, 256, "%s", text);
+        EXPECT_EQ(changedPixels(0, 240, 200, 50), 0) << "text of " << std::string(text).size();
+    }
+
+    // Control characters neither draw nor move the pen.
+    prepareFrame();
+    font.print(3, 256, "\x01\n%s", "A\x7f" "B");
+    EXPECT_TRUE(grey(5, 264, kLevelA));
+    EXPECT_TRUE(grey(20, 264, kLevelB));
+    EXPECT_EQ(changedPixels(41, 240, 100, 50), 0);
+
+    for (GLuint name : traps) glDeleteLists(name, 1);
+}
+
+TEST_F(FontSystemTest, ExpandsConversionsAndCutsAt255Characters) {
+    FontSystem font(colour.c_str(), mask.c_str());
+    font.setExtent(800, 600);
+    prepareFrame();
+    font.print(3, 256, "%s%c", "A", 'B');
+    EXPECT_TRUE(grey(5, 264, kLevelA));
+    EXPECT_TRUE(grey(20, 264, kLevelB));
+    EXPECT_EQ(changedPixels(41, 240, 100, 50), 0);
+
+    // Blank glyphs draw nothing here; the 255th character is A and the 256th, B, is cut off.
+    // With a 4000-unit extent one pixel is 5 units: A covers 3635.2..3658.1, B would reach 3672.4.
+    const std::string text = std::string(254, kBlankChar) + "AB";
+    font.setExtent(4000, 600);
+    prepareFrame();
+    font.print(3, 256, "%s", text.c_str());
+    EXPECT_TRUE(grey(728, 264, kLevelA));
+    EXPECT_TRUE(grey(733, 264, kGrey));
+    EXPECT_EQ(changedPixels(0, 240, 720, 50), 0);
+}
+
+TEST_F(FontSystemTest, NullFormatDrawsNothing) {
+    FontSystem font(colour.c_str(), mask.c_str());
+    font.setExtent(800, 600);
+    prepareFrame();
+    font.print(3, 256, nullptr);
+    EXPECT_EQ(changedPixels(0, 240, 200, 50), 0);
+}
+
+TEST_F(FontSystemTest, MissingImagesShowTheLoadingBoxAndLeaveAFontThatPrintsNothing) {
+    struct Case { bool colourThere; int colourWidth; };
+    for (const Case c : {Case{false, 0}, Case{true, 256}}) {
+        DialogRecorder dialogs;
+        const std::string colourPath = c.colourThere ? colour : dir.file("none.jpg");
+        FontSystem font(colourPath.c_str(), dir.file("missing_alpha.jpg").c_str());
+        ASSERT_EQ(dialogs.dialogs().size(), 1u);
+        EXPECT_EQ(dialogs.dialogs()[0].text, "FontSystem Error");
+        EXPECT_EQ(dialogs.dialogs()[0].caption, "Loading ERROR");
+        EXPECT_EQ(dialogs.dialogs()[0].icon, platform::Icon::Information);
+        EXPECT_EQ(dialogs.dialogs()[0].buttons, platform::Buttons::Ok);
+        EXPECT_FALSE(font.hasLists());
+        EXPECT_EQ(textureWidth(font.colourTexture()), c.colourWidth);
+        EXPECT_EQ(textureWidth(font.maskTexture()), 0);
+
+        font.setExtent(800, 600);
+        prepareFrame();
+        font.print(3, 256, "ABC");
+        EXPECT_EQ(changedPixels(0, 240, 200, 50), 0);
+    }
+}
+
+TEST_F(FontSystemTest, ImagesOfAnotherSizeAreRefusedByName) {
+    const std::string small = dir.file("small.jpg");
+    const std::string large = dir.file("large.jpg");
+    const std::string notJpeg = dir.file("text.jpg");
+    testing_support::writeSolidJpeg(small, 128, 128, 255, 255, 255);
+    testing_support::writeSolidJpeg(large, 512, 256, 0, 0, 0);
+    testing_support::writeFile(notJpeg, "this is not a picture");
+
+    struct Case { std::string colourPath, maskPath, named; int colourWidth; };
+    const Case cases[] = {{large, mask, large, 0},
+                          {small, mask, small, 0},
+                          {colour, large, large, 256},
+                          {colour, notJpeg, notJpeg, 256}};
+    for (const Case& c : cases) {
+        DialogRecorder dialogs;
+        testing::internal::CaptureStderr();
+        FontSystem font(c.colourPath.c_str(), c.maskPath.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.named), std::string::npos) << err;
+        EXPECT_TRUE(dialogs.dialogs().empty());
+        EXPECT_FALSE(font.hasLists()) << c.named;
+        EXPECT_EQ(textureWidth(font.colourTexture()), c.colourWidth) << c.named;
+        EXPECT_EQ(textureWidth(font.maskTexture()), 0) << c.named;
+    }
+}
+
+TEST_F(FontSystemTest, LoadsBothTexturesAndDestructionDeletesTheLists) {
+    GLuint base = 0;
+    {
+        FontSystem font(colour.c_str(), mask.c_str());
+        base = font.listBase();
+        ASSERT_NE(base, 0u);
+        EXPECT_EQ(textureWidth(font.colourTexture()), 256);
+        EXPECT_EQ(textureWidth(font.maskTexture()), 256);
+        EXPECT_NE(font.colourTexture(), font.maskTexture());
+        EXPECT_TRUE(glIsList(base));
+        EXPECT_TRUE(glIsList(base + 94));
+    }
+    EXPECT_FALSE(glIsList(base));
+    EXPECT_FALSE(glIsList(base + 94));
+}
+
+}  // namespace
