@@ -1,6 +1,5 @@
 #include "text/GreetingsText.h"
 
-// Lengths are checked by the declaration in the header: a missing or extra line does not compile.
 #define DOTS46 ".............................................."
 #define DOTS50 DOTS46 "...."
 #define DOTS55 DOTS50 "....."
@@ -28,6 +27,7 @@
     "tinta - visuals",                          \
     "zumbido - music score and fonts"
 
+// Sized by the declarations in the header: a missing or extra line does not compile.
 const char* const spanishGreetings[] = {
     "En estas fechas tan se~aladas para la escena",
     "Lumo se siente orgulloso y feliz de estar aqui",
