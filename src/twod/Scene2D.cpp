@@ -1,6 +1,8 @@
 #include "twod/Scene2D.h"
 
-#include "platform/Platform.h"
+#include <cstdio>
+
+#include "twod/Z2DFormat.h"
 
 // ---- Sprite2D ------------------------------------------------------------------------------
 
@@ -61,6 +63,10 @@ Scene2D::~Scene2D() = default;
 void Scene2D::init(int screenWidth, int screenHeight) {
     screenWidth_ = screenWidth;
     screenHeight_ = screenHeight;
+    if (!z2d::glContextCurrent()) {
+        std::fprintf(stderr, "Scene2D: no current GL context; the scene keeps no textures\n");
+        return;
+    }
     glEnable(GL_TEXTURE_2D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // A second init (a new window) makes new names; the old ones went with their context.

@@ -136,3 +136,14 @@ TEST_F(SceneFile, AnUndecodableStreamLeavesItsSlotEmptyAndTheOthersLoad) {
     EXPECT_TRUE(scene.slot(4).loaded);
     EXPECT_EQ(scene.loadedCount(), 1);
 }
+
+TEST_F(SceneFile, LoadingBeforeInitLoadsNothing) {
+    Scene2D uninitialised;
+    writeFile(path(), sceneFile({{"a", 0, red}}));
+    testing::internal::CaptureStderr();
+    uninitialised.loadSceneFile(path().c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(path()), std::string::npos) << err;
+    EXPECT_EQ(uninitialised.loadedCount(), 0);
+    EXPECT_FALSE(uninitialised.slot(0).loaded);
+}
