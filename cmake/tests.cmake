@@ -23,6 +23,9 @@ set(DEMO_TEST_ENV
   "ASAN_OPTIONS=detect_leaks=0"
   "UBSAN_OPTIONS=print_stacktrace=1")
 
+# gtest_discover_tests flattens lists: keep the separators in the one property value.
+string(REPLACE ";" "\\;" DEMO_TEST_ENV_ESCAPED "${DEMO_TEST_ENV}")
+
 file(GLOB TEST_DIRS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(dir ${TEST_DIRS})
   get_filename_component(part ${dir} NAME)
@@ -50,7 +53,7 @@ foreach(dir ${TEST_DIRS})
   endif()
   gtest_discover_tests(test_${part}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${DEMO_TEST_ENV}"
+    PROPERTIES ENVIRONMENT "${DEMO_TEST_ENV_ESCAPED}"
     DISCOVERY_TIMEOUT 60)
 endforeach()
 
