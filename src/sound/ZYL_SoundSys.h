@@ -25,4 +25,12 @@ public:
     bool restarted = false;
     uint32_t channel = 0;      // back-end handle; 0 = nothing loaded
     uint32_t endPosition = 0;  // channel length reported at load
+
+private:
+    void releaseChannel();
+    void runOnClock(const char* path, float fromSeconds);
+
+    // The music could not be loaded: music time runs on the system clock from 0 and never ends.
+    bool onClock_ = false;
+    double clockZeroMs_ = 0;
 };

@@ -1,0 +1,75 @@
+// The audio library behind the music player: one output (SDL, 44100 Hz, 16-bit stereo) that mixes
+// tracker modules (libopenmpt) and sampled streams (libsndfile) on SDL's audio thread.
+//
+// Without an audio device it plays silently on the system clock: the decoders still advance by the
+// elapsed time, so positions, ends and loops behave exactly as with a device.
+//
+// Positions follow what is heard: audio already handed to the device but still waiting in its
+// buffer is not counted. A stream's position and length are bytes of its decoded 44.1 kHz 16-bit
+// stereo data (4 bytes a frame, whatever the file's own rate); a module's position is its order
+// number in the low 16 bits and its row in the high 16 bits, its length the number of orders, and
+// once it has finished its position is exactly that length.
+//
+// Handles are 32-bit; 0 is never a channel. Every call comes from the main thread.
+#pragma once
+
+#include <cstdint>
+
+namespace audio {
+
+constexpr int kRate = 44100;
+constexpr int kBytesPerFrame = 4;
+constexpr uint64_t kNoPosition = ~uint64_t(0);  // what position queries return for a bad handle
+
+// Opens the output. True with a device; false when playing silently (everything still works).
+// A second call before free() keeps what is open.
+bool init();
+bool hasDevice();
+// Starts the output (silent output: starts its clock).
+void start();
+// Releases every channel and closes the output.
+void free();
+
+// 0 on failure, with lastError() saying why.
+uint32_t musicLoad(const char* path);
+uint32_t streamCreateFile(const char* path, uint64_t offset);
+const char* lastError();
+void channelFree(uint32_t channel);
+
+// Starts a channel. An ended channel, or any channel with `restart`, plays from its start.
+void play(uint32_t channel, bool restart);
+uint64_t position(uint32_t channel);
+uint64_t length(uint32_t channel);
+// Bytes of the decoded output for both kinds; past the end means at the end.
+void setPosition(uint32_t channel, uint64_t bytes);
+uint64_t secondsToBytes(uint32_t channel, double seconds);
+double bytesToSeconds(uint32_t channel, uint64_t bytes);
+int playingChannels();
+
+// Milliseconds of the clock the silent output runs on.
+double nowMs();
+
+// --- seams for tests and benchmarks ----------------------------------------------------------
+// Replaces the silent output's clock (null: the system clock).
+using ClockFn = double (*)();
+void setClock(ClockFn clock);
+// The next init() plays silently without trying a device, and says nothing about it.
+void forceSilent(bool on);
+// Lets the "no audio device" notice be printed once more.
+void resetNotices();
+// Sees every mixed block; runs on the audio thread when there is a device.
+using TapFn = void (*)(const int16_t* frames, int count, void* user);
+void setTap(TapFn tap, void* user);
+
+struct OutputStats {
+    bool device = false;
+    int bufferFrames = 0;           // size of the device buffer
+    uint64_t deliveredFrames = 0;   // frames handed to the device (or the silent clock) so far
+    uint64_t heardFrames = 0;       // of those, the ones already played
+    double lastCallbackMs = 0;      // system clock at the latest device callback
+    int lastCallbackFrames = 0;
+    uint64_t decodedBytes = 0;      // a stream channel's decoder position (ahead of position())
+};
+OutputStats outputStats(uint32_t channel);
+
+}  // namespace audio

@@ -1,0 +1,274 @@
+#include "sound/AudioSource.h"
+
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace audio {
+
+namespace {
+
+constexpr uint64_t kOutRate = 44100;
+constexpr uint64_t kMaxOutFrames = 0xFFFFFFFFull / 4;  // bytes must fit the player's 32 bits
+
+bool readWholeFile(const char* path, std::vector<unsigned char>& data, std::string& error) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    unsigned char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) {
+        error = "read error";
+        return false;
+    }
+    if (data.empty()) {
+        error = "the file is empty";
+        return false;
+    }
+    return true;
+}
+
+// libsndfile's view of the file: offsets count from the window's base.
+sf_count_t vioLength(void* user) { return static_cast<StreamSource::Window*>(user)->size; }
+
+sf_count_t vioSeek(sf_count_t offset, int whence, void* user) {
+    auto* w = static_cast<StreamSource::Window*>(user);
+    int64_t target = 0;
+    if (whence == SEEK_SET) target = offset;
+    else if (whence == SEEK_CUR) target = int64_t(ftello(w->file)) - w->base + offset;
+    else target = w->size + offset;
+    if (target < 0) return -1;
+    if (fseeko(w->file, off_t(w->base + target), SEEK_SET) != 0) return -1;
+    return target;
+}
+
+sf_count_t vioRead(void* ptr, sf_count_t count, void* user) {
+    auto* w = static_cast<StreamSource::Window*>(user);
+    return sf_count_t(std::fread(ptr, 1, size_t(count), w->file));
+}
+
+sf_count_t vioWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t vioTell(void* user) {
+    auto* w = static_cast<StreamSource::Window*>(user);
+    return sf_count_t(ftello(w->file)) - w->base;
+}
+
+int16_t toSample(float v) {
+    const float s = std::nearbyint(v * 32768.0f);
+    return int16_t(std::clamp(s, -32768.0f, 32767.0f));
+}
+
+}  // namespace
+
+// --- ModuleSource -------------------------------------------------------------------------------
+
+ModuleSource::~ModuleSource() { close(); }
+
+bool ModuleSource::open(const char* path, std::string& error) {
+    close();
+    std::vector<unsigned char> data;
+    if (!readWholeFile(path, data, error)) return false;
+    int code = 0;
+    const char* message = nullptr;
+    mod_ = openmpt_module_create_from_memory2(data.data(), data.size(), openmpt_log_func_silent,
+                                              nullptr, openmpt_error_func_ignore, nullptr, &code,
+                                              &message, nullptr);
+    if (!mod_) {
+        error = "not a module libopenmpt can read";
+        if (message && *message) error += std::string(" (") + message + ")";
+        openmpt_free_string(message);
+        return false;
+    }
+    openmpt_free_string(message);
+    openmpt_module_set_repeat_count(mod_, 0);
+    openmpt_module_ctl_set_text(mod_, "play.at_end", "stop");
+    const int32_t count = openmpt_module_get_num_orders(mod_);
+    duration_ = openmpt_module_get_duration_seconds(mod_);
+    if (count <= 0 || count > 0xFFFF || !(duration_ > 0)) {
+        error = "the module has no song to play";
+        close();
+        return false;
+    }
+    orders_ = uint32_t(count);
+    ended_ = false;
+    return true;
+}
+
+void ModuleSource::close() {
+    if (mod_) openmpt_module_destroy(mod_);
+    mod_ = nullptr;
+    orders_ = 0;
+    ended_ = false;
+}
+
+int ModuleSource::render(int16_t* out, int frames) {
+    if (!mod_ || ended_) return 0;
+    const size_t got = openmpt_module_read_interleaved_stereo(mod_, int32_t(kOutRate), size_t(frames), out);
+    if (got < size_t(frames)) ended_ = true;
+    return int(got);
+}
+
+uint32_t ModuleSource::position() {
+    if (!mod_ || ended_) return orders_;
+    const int32_t order = std::clamp<int32_t>(openmpt_module_get_current_order(mod_), 0, int32_t(orders_) - 1);
+    const int32_t row = std::clamp<int32_t>(openmpt_module_get_current_row(mod_), 0, 0xFFFF);
+    return uint32_t(order) | (uint32_t(row) << 16);
+}
+
+void ModuleSource::seekSeconds(double seconds) {
+    if (!mod_) return;
+    if (!(seconds < duration_)) {
+        ended_ = true;
+        return;
+    }
+    openmpt_module_set_position_seconds(mod_, std::max(0.0, seconds));
+    ended_ = false;
+}
+
+// --- StreamSource -------------------------------------------------------------------------------
+
+StreamSource::~StreamSource() { close(); }
+
+bool StreamSource::open(const char* path, uint64_t offset, std::string& error) {
+    close();
+    window_.file = std::fopen(path, "rb");
+    if (!window_.file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    fseeko(window_.file, 0, SEEK_END);
+    const int64_t fileSize = int64_t(ftello(window_.file));
+    if (offset >= uint64_t(fileSize)) {
+        error = "the offset " + std::to_string(offset) + " lies at or past the end of the file (" +
+                std::to_string(fileSize) + " bytes)";
+        close();
+        return false;
+    }
+    window_.base = int64_t(offset);
+    window_.size = fileSize - window_.base;
+    fseeko(window_.file, off_t(window_.base), SEEK_SET);
+
+    SF_VIRTUAL_IO io{vioLength, vioSeek, vioRead, vioWrite, vioTell};
+    SF_INFO info{};
+    sound_ = sf_open_virtual(&io, SFM_READ, &info, &window_);
+    if (!sound_) {
+        error = std::string("not a sound file libsndfile can read (") + sf_strerror(nullptr) + ")";
+        close();
+        return false;
+    }
+    if (info.channels < 1 || info.channels > kMaxChannels || info.samplerate < 1000 ||
+        info.samplerate > 768000) {
+        error = "unsupported sound format (" + std::to_string(info.channels) + " channels, " +
+                std::to_string(info.samplerate) + " Hz)";
+        close();
+        return false;
+    }
+    channels_ = info.channels;
+    inRate_ = uint64_t(info.samplerate);
+    inFrames_ = info.frames > 0 ? uint64_t(info.frames) : 0;
+    outFrames_ = inFrames_ < (uint64_t(1) << 40) ? inFrames_ * kOutRate / inRate_ : kMaxOutFrames + 1;
+    if (outFrames_ == 0) {
+        error = "the file holds no sound";
+        close();
+        return false;
+    }
+    if (outFrames_ > kMaxOutFrames) {
+        error = "the sound is too long (over 6 hours)";
+        close();
+        return false;
+    }
+    seekFrame(0);
+    return true;
+}
+
+void StreamSource::close() {
+    if (sound_) sf_close(sound_);
+    sound_ = nullptr;
+    if (window_.file) std::fclose(window_.file);
+    window_ = Window{};
+    channels_ = 0;
+    inFrames_ = outFrames_ = outFrame_ = 0;
+    winStart_ = 0;
+    winCount_ = 0;
+}
+
+void StreamSource::seekFrame(uint64_t frame) {
+    if (!sound_) return;
+    outFrame_ = std::min(frame, outFrames_);
+    winStart_ = std::min(outFrame_ * inRate_ / kOutRate, inFrames_);
+    winCount_ = 0;
+    sf_seek(sound_, sf_count_t(winStart_), SEEK_SET);
+}
+
+// Moves the window on, keeping its last frame for the interpolation. A file that holds fewer
+// frames than it announced is padded with silence, so the end still comes exactly on time.
+void StreamSource::refill() {
+    if (winCount_ > 0) {
+        win_[0] = win_[(winCount_ - 1) * 2];
+        win_[1] = win_[(winCount_ - 1) * 2 + 1];
+        winStart_ += uint64_t(winCount_ - 1);
+        winCount_ = 1;
+    }
+    const int want = std::min(kWindowFrames - winCount_, kReadSamples / channels_);
+    const sf_count_t got = sf_readf_float(sound_, read_, want);
+    const int n = got > 0 ? int(got) : 0;
+    for (int i = 0; i < n; ++i) {
+        const float l = read_[i * channels_];
+        const float r = channels_ > 1 ? read_[i * channels_ + 1] : l;
+        win_[(winCount_ + i) * 2] = l;
+        win_[(winCount_ + i) * 2 + 1] = r;
+    }
+    if (n == 0) {
+        std::fill(win_ + winCount_ * 2, win_ + (winCount_ + want) * 2, 0.0f);
+        winCount_ += want;
+        return;
+    }
+    winCount_ += n;
+}
+
+void StreamSource::inputFrame(uint64_t index, float& left, float& right) {
+    if (index < winStart_) {  // only after an outside seek; costs one file seek
+        winStart_ = index;
+        winCount_ = 0;
+        sf_seek(sound_, sf_count_t(index), SEEK_SET);
+    }
+    while (index >= winStart_ + uint64_t(winCount_)) refill();
+    const size_t at = size_t(index - winStart_) * 2;
+    left = win_[at];
+    right = win_[at + 1];
+}
+
+int StreamSource::render(int16_t* out, int frames) {
+    if (!sound_) return 0;
+    const int n = int(std::min<uint64_t>(uint64_t(frames), outFrames_ - outFrame_));
+    for (int k = 0; k < n; ++k) {
+        const uint64_t scaled = (outFrame_ + uint64_t(k)) * inRate_;
+        const uint64_t index = scaled / kOutRate;
+        const uint64_t rest = scaled % kOutRate;
+        float l = 0, r = 0;
+        inputFrame(index, l, r);
+        if (rest != 0 && index + 1 < inFrames_) {
+            float l1 = 0, r1 = 0;
+            inputFrame(index + 1, l1, r1);
+            const float t = float(rest) / float(kOutRate);
+            l += (l1 - l) * t;
+            r += (r1 - r) * t;
+        }
+        out[k * 2] = toSample(l);
+        out[k * 2 + 1] = toSample(r);
+    }
+    outFrame_ += uint64_t(n);
+    return n;
+}
+
+}  // namespace audio

@@ -1,0 +1,87 @@
+// The two decoders of the audio back end. Both render 44.1 kHz 16-bit stereo and stop exactly at
+// their end; neither allocates while rendering.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include <sndfile.h>
+
+struct openmpt_module;
+
+namespace audio {
+
+// A tracker module (IT, XM, S3M, MOD, ... whatever libopenmpt reads), played once to its end.
+class ModuleSource {
+public:
+    ModuleSource() = default;
+    ModuleSource(const ModuleSource&) = delete;
+    ModuleSource& operator=(const ModuleSource&) = delete;
+    ~ModuleSource();
+
+    bool open(const char* path, std::string& error);
+    void close();
+    // Frames rendered; fewer than asked once the song has ended.
+    int render(int16_t* out, int frames);
+    uint32_t orders() const { return orders_; }
+    // Order in the low 16 bits, row in the high 16 bits; `orders()` once ended.
+    uint32_t position();
+    bool ended() const { return ended_; }
+    double durationSeconds() const { return duration_; }
+    void seekSeconds(double seconds);
+
+private:
+    openmpt_module* mod_ = nullptr;
+    uint32_t orders_ = 0;
+    double duration_ = 0;
+    bool ended_ = false;
+};
+
+// A sampled file (WAV, OGG Vorbis, FLAC, MP3, ... whatever libsndfile reads) whose data start at
+// a byte offset of the file, converted to 44.1 kHz stereo by linear interpolation. Output frame j
+// takes input frame j * rate / 44100, so the length and every seek are exact frame counts.
+class StreamSource {
+public:
+    StreamSource() = default;
+    StreamSource(const StreamSource&) = delete;
+    StreamSource& operator=(const StreamSource&) = delete;
+    ~StreamSource();
+
+    bool open(const char* path, uint64_t offset, std::string& error);
+    void close();
+    // Frames rendered; never past the end.
+    int render(int16_t* out, int frames);
+    uint64_t frame() const { return outFrame_; }
+    uint64_t frames() const { return outFrames_; }
+    void seekFrame(uint64_t frame);
+
+    // The part of the file the decoder sees: from `base` to the end.
+    struct Window {
+        FILE* file = nullptr;
+        int64_t base = 0;
+        int64_t size = 0;
+    };
+
+private:
+    void inputFrame(uint64_t index, float& left, float& right);
+    void refill();
+
+    static constexpr int kWindowFrames = 1024;
+    static constexpr int kReadSamples = 4096;
+    static constexpr int kMaxChannels = 16;
+
+    Window window_;
+    SNDFILE* sound_ = nullptr;
+    int channels_ = 0;
+    uint64_t inRate_ = 0;
+    uint64_t inFrames_ = 0;
+    uint64_t outFrames_ = 0;
+    uint64_t outFrame_ = 0;
+    uint64_t winStart_ = 0;  // input frame held in win_[0]
+    int winCount_ = 0;
+    float win_[kWindowFrames * 2] = {};
+    float read_[kReadSamples] = {};
+};
+
+}  // namespace audio

@@ -1,0 +1,104 @@
+#include "sound/ZYL_SoundSys.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "sound/AudioBackend.h"
+
+MusicPlayer::MusicPlayer() : restarted(false) {}
+
+// Releases nothing: the library is freed only through free().
+MusicPlayer::~MusicPlayer() = default;
+
+void MusicPlayer::loadModuleAndPlay(const char* path, unsigned /*offset*/) {
+    restarted = false;
+    kind = 1;
+    releaseChannel();  // a load without free would otherwise leave two channels playing
+    audio::init();
+    channel = audio::musicLoad(path);
+    audio::start();
+    if (!channel) {
+        runOnClock(path, 0.0f);
+        return;
+    }
+    onClock_ = false;
+    endPosition = uint32_t(audio::length(channel));
+    audio::play(channel, false);
+}
+
+void MusicPlayer::loadStreamAndPlay(const char* path, unsigned offset) {
+    restarted = false;
+    kind = 0;
+    releaseChannel();
+    audio::init();
+    channel = audio::streamCreateFile(path, offset);
+    audio::start();
+    if (!channel) {
+        runOnClock(path, 0.0f);
+        return;
+    }
+    onClock_ = false;
+    endPosition = uint32_t(audio::length(channel));
+    audio::play(channel, false);
+}
+
+void MusicPlayer::free() {
+    releaseChannel();
+    audio::free();
+    onClock_ = false;
+}
+
+bool MusicPlayer::update() {
+    if (onClock_ || channel == 0) return false;  // no music: no end
+    const uint32_t position = uint32_t(audio::position(channel));
+    if (looping) {
+        if (position == endPosition) {
+            restarted = true;
+            audio::start();
+            audio::play(channel, false);  // an ended channel plays again from its start
+        }
+        return false;
+    }
+    return position == endPosition;
+}
+
+void MusicPlayer::setPositionSeconds(const float& seconds) {
+    const float target = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
+    if (onClock_) {
+        clockZeroMs_ = audio::nowMs() - double(target) * 1000.0;
+        return;
+    }
+    if (!channel) return;
+    const uint64_t bytes = std::min<uint64_t>(audio::secondsToBytes(channel, target), 0xFFFFFFFFu);
+    audio::setPosition(channel, bytes);
+}
+
+float MusicPlayer::positionSeconds() {
+    if (onClock_) {
+        const double t = std::max(0.0, (audio::nowMs() - clockZeroMs_) / 1000.0);
+        return kind == 1 ? float(std::floor(t)) : float(t);
+    }
+    if (!channel) return 0.0f;
+    const uint64_t position = audio::position(channel);
+    if (kind == 1) return float(position & 0xFFFF);
+    return float(audio::bytesToSeconds(channel, position & 0xFFFFFFFFu));
+}
+
+void MusicPlayer::setLooping(bool on) { looping = on; }
+
+void MusicPlayer::releaseChannel() {
+    if (channel) audio::channelFree(channel);
+    channel = 0;
+}
+
+// The show goes on without its music: music time then follows the system clock (whole seconds
+// standing in for order numbers when a module was asked for) and the music never ends.
+void MusicPlayer::runOnClock(const char* path, float fromSeconds) {
+    std::fprintf(stderr, "sound: cannot play the music file \"%s\": %s; the show runs on the clock, without music\n",
+                 path ? path : "(none)", audio::lastError());
+    std::fflush(stderr);
+    onClock_ = true;
+    endPosition = 0;
+    clockZeroMs_ = audio::nowMs() - double(fromSeconds) * 1000.0;
+}

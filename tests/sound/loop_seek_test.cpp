@@ -1,0 +1,122 @@
+// Looping, seeking and the byte offset of a stream.
+#include <vector>
+
+#include "SoundFixtures.h"
+
+namespace sound_test {
+namespace {
+
+using LoopSeekTest = SilentPlayerTest;
+
+TEST_F(LoopSeekTest, LoopingRestartsFromTheStartAndSetsRestarted) {
+    const std::string wav = dir.file("loop.wav");
+    const std::string mod = dir.file("loop.mod");
+    writeWav(wav, 22050);
+    writeOrdersModule(mod);
+    const struct {
+        bool module;
+        double endMs;
+    } kinds[] = {{false, 500}, {true, kOrders * kOrderMs}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.module ? "module" : "stream");
+        player.setLooping(true);
+        if (k.module) loadModule(mod);
+        else loadStream(wav);
+        EXPECT_FALSE(player.restarted);
+        at(k.endMs - 20);
+        EXPECT_FALSE(player.update());
+        EXPECT_FALSE(player.restarted);
+
+        at(k.endMs + 30);
+        EXPECT_FALSE(player.update());
+        EXPECT_TRUE(player.restarted);
+        EXPECT_EQ(player.positionSeconds(), 0.0f);
+        EXPECT_EQ(audio::playingChannels(), 1);
+
+        at(k.endMs + 130);  // playing again from the start; the flag waits for the engine
+        EXPECT_FALSE(player.update());
+        EXPECT_TRUE(player.restarted);
+        EXPECT_NEAR(player.positionSeconds(), k.module ? 0.0 : 0.1, 1.0 / 44100);
+        player.restarted = false;
+        at(k.endMs + 300);
+        EXPECT_FALSE(player.update());
+        EXPECT_FALSE(player.restarted);
+        player.free();
+    }
+}
+
+TEST_F(LoopSeekTest, SeekingMovesTheMusicTime) {
+    const std::string wav = dir.file("seek.wav");
+    writeWav(wav, 22050);
+    player.setLooping(false);
+    loadStream(wav);
+    at(50);
+    player.setPositionSeconds(0.3f);
+    EXPECT_FLOAT_EQ(player.positionSeconds(), 0.3f);
+    at(150);
+    EXPECT_NEAR(player.positionSeconds(), 0.4, 1.0 / 44100);
+
+    player.setPositionSeconds(0.75f);  // past the end: at the end
+    EXPECT_TRUE(player.update());
+    EXPECT_FLOAT_EQ(player.positionSeconds(), 0.5f);
+
+    player.setPositionSeconds(0.0f);  // back to the start, and playing again
+    EXPECT_FALSE(player.update());
+    EXPECT_EQ(player.positionSeconds(), 0.0f);
+    at(250);
+    EXPECT_NEAR(player.positionSeconds(), 0.1, 1.0 / 44100);
+
+    const std::string mod = dir.file("seek.mod");
+    writeOrdersModule(mod);
+    loadModule(mod);
+    player.setPositionSeconds(1.0f);  // seconds, inside the third order
+    EXPECT_EQ(player.positionSeconds(), 2.0f);
+    at(500);
+    EXPECT_EQ(player.positionSeconds(), 3.0f);
+}
+
+struct Captured {
+    std::vector<int16_t> samples;
+};
+
+void capture(const int16_t* frames, int count, void* user) {
+    auto* c = static_cast<Captured*>(user);
+    c->samples.insert(c->samples.end(), frames, frames + count * 2);
+}
+
+TEST_F(LoopSeekTest, StreamAtAByteOffsetPlaysTheDataFoundThere) {
+    const size_t junk = 777;
+    const std::string path = dir.file("behind_junk.bin");
+    writeWav(path, 22050, 44100, 2, junk);
+    Captured heard;
+    audio::setTap(capture, &heard);
+    player.setLooping(false);
+    loadStream(path, junk);
+    ASSERT_NE(player.channel, 0u);
+    EXPECT_EQ(player.endPosition, 22050u * 4);
+
+    at(10);
+    player.positionSeconds();  // the silent output renders when asked
+    ASSERT_GE(heard.samples.size(), size_t(400));
+    for (uint64_t i = 0; i < 200; ++i) {
+        ASSERT_EQ(heard.samples[i * 2], wavLeft(i)) << "frame " << i;
+        ASSERT_EQ(heard.samples[i * 2 + 1], wavRight(i)) << "frame " << i;
+    }
+
+    at(300);
+    player.setPositionSeconds(0.0f);  // the start of the data at the offset, not of the file
+    heard.samples.clear();
+    at(305);
+    player.positionSeconds();
+    ASSERT_GE(heard.samples.size(), size_t(200));
+    for (uint64_t i = 0; i < 100; ++i) ASSERT_EQ(heard.samples[i * 2], wavLeft(i)) << "frame " << i;
+
+    at(799);
+    EXPECT_FALSE(player.update());
+    at(800);  // 0.5 s after the seek
+    EXPECT_TRUE(player.update());
+    audio::setTap(nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace sound_test

@@ -1,0 +1,76 @@
+// Music time and the end of the music: order numbers for a module, seconds for a stream, and
+// an end that comes exactly at the length reported at load.
+#include <cmath>
+
+#include "SoundFixtures.h"
+
+namespace sound_test {
+namespace {
+
+using MusicTimeTest = SilentPlayerTest;
+
+TEST_F(MusicTimeTest, ModuleTimeIsTheOrderNumberAndEndsOnTheOrderCount) {
+    const std::string mod = dir.file("orders.mod");
+    writeOrdersModule(mod);
+    player.setLooping(false);
+    loadModule(mod);
+    EXPECT_EQ(player.kind, 1);
+    ASSERT_NE(player.channel, 0u);
+    EXPECT_EQ(player.endPosition, uint32_t(kOrders));
+
+    const struct {
+        double ms;
+        float order;
+    } cases[] = {{0, 0}, {100, 0}, {kOrderMs - 15, 0}, {kOrderMs + 15, 1}, {2 * kOrderMs - 15, 1},
+                 {2 * kOrderMs + 15, 2}, {3 * kOrderMs + 15, 3}, {4 * kOrderMs - 15, 3}};
+    for (const auto& c : cases) {
+        at(c.ms);
+        EXPECT_EQ(player.positionSeconds(), c.order) << "at " << c.ms << " ms";
+        EXPECT_FALSE(player.update()) << "at " << c.ms << " ms";
+    }
+    for (double ms : {4 * kOrderMs + 10, 4 * kOrderMs + 500, 60000.0}) {
+        at(ms);
+        EXPECT_TRUE(player.update()) << "at " << ms << " ms";
+        EXPECT_EQ(uint32_t(audio::position(player.channel)), player.endPosition);
+        EXPECT_EQ(player.positionSeconds(), float(kOrders));
+    }
+}
+
+// Bytes of 44.1 kHz 16-bit stereo whatever the file's own rate: the end is exact for each.
+TEST_F(MusicTimeTest, StreamTimeIsSecondsWithFractionsAndTheEndIsExact) {
+    const struct {
+        int rate;
+        int channels;
+        uint64_t frames;
+    } formats[] = {{44100, 2, 22050}, {22050, 1, 11025}, {48000, 2, 24000}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(std::to_string(f.rate) + " Hz, " + std::to_string(f.channels) + " channels");
+        const std::string wav = dir.file("half_second_" + std::to_string(f.rate) + ".wav");
+        writeWav(wav, f.frames, f.rate, f.channels);
+        player.setLooping(false);
+        loadStream(wav);
+        EXPECT_EQ(player.kind, 0);
+        ASSERT_NE(player.channel, 0u);
+        EXPECT_EQ(player.endPosition, 22050u * 4);  // 0.5 s
+
+        at(0);
+        EXPECT_EQ(player.positionSeconds(), 0.0f);
+        for (double ms : {125.0, 250.5, 499.9}) {
+            at(ms);
+            const float t = player.positionSeconds();
+            EXPECT_NEAR(t, ms / 1000.0, 1.0 / 44100) << "at " << ms << " ms";
+            EXPECT_NE(t, std::floor(t));
+            EXPECT_FALSE(player.update()) << "at " << ms << " ms";
+        }
+        for (double ms : {500.0, 501.0, 3000.0}) {
+            at(ms);
+            EXPECT_TRUE(player.update()) << "at " << ms << " ms";
+            EXPECT_EQ(uint32_t(audio::position(player.channel)), player.endPosition);
+            EXPECT_FLOAT_EQ(player.positionSeconds(), 0.5f);
+        }
+        player.free();
+    }
+}
+
+}  // namespace
+}  // namespace sound_test
