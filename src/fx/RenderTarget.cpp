@@ -105,6 +105,7 @@ RenderTarget::RenderTarget() { resetPassSettings(); }
 RenderTarget::~RenderTarget() { release(); }
 
 void RenderTarget::setup(int width, int height, int viewportWidth, int viewportHeight) {
+    release();  // a second set-up without a release would otherwise leak the first surface
     enabled_ = false;
     created_ = false;
     resetPassSettings();
@@ -116,10 +117,11 @@ void RenderTarget::setup(int width, int height, int viewportWidth, int viewportH
     viewportHeight_ = viewportHeight;
     textureWidth_ = width;
     textureHeight_ = height;
-    mainContext_ = platform::currentContext();
+    // The window's context, which captures always return to.
+    mainContext_ = platform::mainContext();
 
     fetchProcs();
-    if (!mainContext_) {
+    if (!mainContext_ || !platform::currentContext()) {
         std::fprintf(stderr, "render target: set-up needs the window's GL context to be current\n");
         failSetup();
     }

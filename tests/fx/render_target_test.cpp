@@ -282,6 +282,17 @@ TEST_F(RenderTargetTest, ReleaseThenSetupMakesAFreshWorkingSurface) {
     EXPECT_RGB_NEAR(readPixel(400, 300), 0, 0, 255, 2);
 }
 
+TEST_F(RenderTargetTest, SetupAgainWithoutReleaseFreesTheFirstSurface) {
+    RenderTarget t;
+    t.setup(64, 64, 800, 600);
+    const GLuint first = t.texture();
+    t.setup(64, 64, 800, 600);
+    EXPECT_TRUE(t.created());
+    if (t.texture() != first) {
+        EXPECT_FALSE(glIsTexture(first));
+    }
+}
+
 TEST_F(RenderTargetTest, ImpossibleSizesAreRefusedWithAMessage) {
     GLint maxTexture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
