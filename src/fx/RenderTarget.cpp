@@ -136,6 +136,7 @@ void RenderTarget::setup(int width, int height, int viewportWidth, int viewportH
                      "render target: a layer of %d x %d pixels cannot be made (1 to %d on a side); "
                      "the layer stays off\n",
                      width, height, limit);
+        textureWidth_ = textureHeight_ = 0;
         return;
     }
 

@@ -306,6 +306,7 @@ TEST_F(RenderTargetTest, ImpossibleSizesAreRefusedWithAMessage) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(t.created());
         EXPECT_NE(err.find("cannot be made"), std::string::npos) << err;
+        EXPECT_EQ(t.textureWidth(), 0);
         // Even switched on, a target without a surface does nothing.
         t.setEnabled(true);
         t.beginCapture();
