@@ -44,7 +44,7 @@ TEST_F(Objects2DTest, SeventeenthFlashIsSkippedWithAMessage) {
         objects += "<object name=\"f" + std::to_string(i) + "\" class=\"flash\" fadein=\"0.1\" fadeout=\"0.1\"/>\n";
     const std::string err = load(objects);
     EXPECT_STREQ(engine->flashes[15].name(), "f15");
-    EXPECT_NE(err.find("line 20"), std::string::npos) << err;
+    EXPECT_NE(err.find("line 22"), std::string::npos) << err;  // objects start on line 6
 }
 
 TEST_F(Objects2DTest, SkinsGoToTheirZAndBadIndexesAreSkipped) {
@@ -54,20 +54,22 @@ TEST_F(Objects2DTest, SkinsGoToTheirZAndBadIndexesAreSkipped) {
              "<object name=\"c\" class=\"skin\" z=\"34\" fadein=\"0.1\" fadeout=\"0.1\"/>\n"
              "<object name=\"d\" class=\"skin\" z=\"-1\" fadein=\"0.1\" fadeout=\"0.1\"/>\n");
     EXPECT_STREQ(engine->skins[5].name(), "b");
-    EXPECT_NE(err.find("line 7"), std::string::npos) << err;
     EXPECT_NE(err.find("line 8"), std::string::npos) << err;
+    EXPECT_NE(err.find("line 9"), std::string::npos) << err;
 }
 
 TEST_F(Objects2DTest, LayerIndexComesFromItsLayerElement) {
     const std::string err = load(
         "<object name=\"one\" class=\"layer\" z=\"3\"><layer z=\"1\" xres=\"64\" yres=\"32\" blenda=\"0\""
         " blendb=\"0\" blendc=\"4\" blendd=\"5\" blur=\"0.9\" strenght=\"0.7\"/></object>\n"
-        "<object name=\"two\" class=\"layer\" z=\"2\"/>\n"  // reuses the settings, and their z
+        "<object name=\"two\" class=\"layer\" z=\"2\"/>\n"  // reuses the settings at its own z
         "<object name=\"big\" class=\"layer\"><layer z=\"4\" xres=\"100000\" yres=\"32\"/></object>\n"
         "<object name=\"neg\" class=\"layer\"><layer z=\"40\" xres=\"64\" yres=\"64\"/></object>\n");
     EXPECT_EQ(engine->layerCount, 4);
-    EXPECT_STREQ(engine->layers[1].name(), "two");
+    EXPECT_STREQ(engine->layers[1].name(), "one");
+    EXPECT_STREQ(engine->layers[2].name(), "two");
     EXPECT_STREQ(engine->layers[3].name(), "");
+    EXPECT_EQ(engine->layers[2].renderTarget().textureWidth(), 64);
     const RenderTarget& t = engine->layers[1].renderTarget();
     EXPECT_TRUE(t.created());
     EXPECT_FALSE(t.isEnabled());
@@ -77,8 +79,8 @@ TEST_F(Objects2DTest, LayerIndexComesFromItsLayerElement) {
     EXPECT_NEAR(t.fadeAlpha(), 0.1f, 1e-6);
     EXPECT_FLOAT_EQ(t.opacity(), 0.7f);
     EXPECT_FALSE(engine->layers[4].renderTarget().created());
-    EXPECT_NE(err.find("line 7"), std::string::npos) << err;
     EXPECT_NE(err.find("line 8"), std::string::npos) << err;
+    EXPECT_NE(err.find("line 9"), std::string::npos) << err;
 }
 
 TEST_F(Objects2DTest, PackerWritesTheSkinLayoutByteForByte) {
