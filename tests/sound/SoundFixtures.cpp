@@ -10,11 +10,11 @@ namespace sound_test {
 
 int16_t wavLeft(uint64_t frame) { return int16_t((frame % 3000) * 10); }
 
-void writeWav(const std::string& path, uint64_t frames, int rate, int channels, size_t junkBytes) {
+void writeWav(const std::string& path, uint64_t frames, int rate, int channels, size_t junkBytes, int format) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format ? format : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
     std::vector<int16_t> data;

@@ -16,9 +16,9 @@ namespace sound_test {
 int16_t wavLeft(uint64_t frame);
 inline int16_t wavRight(uint64_t frame) { return int16_t(-wavLeft(frame)); }
 
-// A 16-bit PCM WAV, behind `junkBytes` bytes of junk when asked.
+// A 16-bit PCM WAV (or another libsndfile format), behind `junkBytes` bytes of junk when asked.
 void writeWav(const std::string& path, uint64_t frames, int rate = 44100, int channels = 2,
-              size_t junkBytes = 0);
+              size_t junkBytes = 0, int format = 0);
 
 // A MOD of 4 orders (patterns 0 1 0 1), each broken after 4 rows at speed 6 / 125 BPM:
 // every order lasts 0.48 s, the song 1.92 s.

@@ -1,5 +1,7 @@
 // Music time and the end of the music: order numbers for a module, seconds for a stream, and
 // an end that comes exactly at the length reported at load.
+#include <sndfile.h>
+
 #include <cmath>
 
 #include "SoundFixtures.h"
@@ -42,11 +44,16 @@ TEST_F(MusicTimeTest, StreamTimeIsSecondsWithFractionsAndTheEndIsExact) {
         int rate;
         int channels;
         uint64_t frames;
-    } formats[] = {{44100, 2, 22050}, {22050, 1, 11025}, {48000, 2, 24000}};
+        int format;
+        const char* name;
+    } formats[] = {{44100, 2, 22050, 0, "a.wav"}, {22050, 1, 11025, 0, "b.wav"},
+                   {48000, 2, 24000, 0, "c.wav"}, {44100, 2, 22050, SF_FORMAT_OGG | SF_FORMAT_VORBIS, "d.ogg"},
+                   {32000, 1, 16000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "e.flac"}};
     for (const auto& f : formats) {
-        SCOPED_TRACE(std::to_string(f.rate) + " Hz, " + std::to_string(f.channels) + " channels");
-        const std::string wav = dir.file("half_second_" + std::to_string(f.rate) + ".wav");
-        writeWav(wav, f.frames, f.rate, f.channels);
+        SCOPED_TRACE(std::string(f.name) + ", " + std::to_string(f.rate) + " Hz, " + std::to_string(f.channels) +
+                     " channels");
+        const std::string wav = dir.file(f.name);
+        writeWav(wav, f.frames, f.rate, f.channels, 0, f.format);
         player.setLooping(false);
         loadStream(wav);
         EXPECT_EQ(player.kind, 0);
