@@ -47,6 +47,7 @@ foreach(dir ${TEST_DIRS})
     # the real program and the real scene engine, driven from outside through X11
     find_package(X11 REQUIRED)
     target_link_libraries(test_${part} PRIVATE testsupport demoapp zylEngineFW X11::X11 X11::Xtst GTest::gtest_main)
+    target_link_options(test_${part} PRIVATE -Wl,--no-as-needed)
     add_dependencies(test_${part} stage)
   else()
     target_link_libraries(test_${part} PRIVATE testsupport demo_${part} zylrecording GTest::gtest_main)

@@ -222,9 +222,7 @@ void DemoEngine::loadObjects2D(const char* fileName) {
                 }
             } else if (file) {
                 s.loadSkinFile(file);
-            } else {
-                script::warn(object, "skin has no file: it is drawn as its flat colour");
-            }
+            }  // a skin without a file is a flat-coloured fader
         } else if (std::strcmp(cls, "flash") == 0) {
             if (flashIndex >= FLASH_COUNT) {
                 script::warn(object, "flash skipped: the show holds 16 flashes");
