@@ -1,0 +1,167 @@
+#include "Attributes.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace zyl {
+
+Attributes::Attributes(const TiXmlElement* element, const char* fileName, int& warnings)
+    : element_(element), fileName_(fileName ? fileName : "?"), warnings_(warnings) {}
+
+void Attributes::warn(const char* format, ...) const {
+    char what[400];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    const char* name = element_->Attribute("name");
+    std::fprintf(stderr, "zylEngineFW: %s line %d: <%s%s%s%s>: %s\n", fileName_, element_->Row(),
+                 element_->Value(), name ? " name=\"" : "", name ? name : "", name ? "\"" : "", what);
+    ++warnings_;
+}
+
+void reportProblem(int& warnings, const char* format, ...) {
+    char what[400];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    std::fprintf(stderr, "zylEngineFW: %s\n", what);
+    ++warnings;
+}
+
+const char* Attributes::text(const char* key) const { return element_->Attribute(key); }
+
+int Attributes::numbers(const char* key, float* out, int most) const {
+    const char* s = text(key);
+    if (!s) return 0;
+    int n = 0;
+    for (;;) {
+        while (*s == ' ' || *s == '\t' || *s == ',' || *s == '\n' || *s == '\r') ++s;
+        if (*s == '\0') break;
+        char* end = nullptr;
+        const float v = std::strtof(s, &end);
+        if (end == s || !std::isfinite(v) || n == most) return -1;
+        out[n++] = v;
+        s = end;
+    }
+    return n;
+}
+
+float Attributes::number(const char* key, float fallback, float lo, float hi) const {
+    float v[1];
+    const int n = numbers(key, v, 1);
+    if (n == 0) return fallback;
+    if (n < 0) {
+        warn("%s=\"%s\" is not a number; using %g", key, text(key), double(fallback));
+        return fallback;
+    }
+    if (v[0] < lo || v[0] > hi) {
+        const float c = clampf(v[0], lo, hi);
+        warn("%s=\"%s\" is outside %g..%g; using %g", key, text(key), double(lo), double(hi), double(c));
+        return c;
+    }
+    return v[0];
+}
+
+int Attributes::integer(const char* key, int fallback, int lo, int hi) const {
+    const float v = number(key, float(fallback), float(lo), float(hi));
+    return int(std::lround(v));
+}
+
+bool Attributes::flag(const char* key, bool fallback) const {
+    const char* s = text(key);
+    if (!s) return fallback;
+    if (std::strcmp(s, "1") == 0) return true;
+    if (std::strcmp(s, "0") == 0) return false;
+    warn("%s=\"%s\" should be 1 or 0; using %d", key, s, fallback ? 1 : 0);
+    return fallback;
+}
+
+Vec3 Attributes::vec(const char* key, Vec3 fallback) const {
+    float v[3];
+    const int n = numbers(key, v, 3);
+    if (n == 0 && !has(key)) return fallback;
+    if (n != 3) {
+        warn("%s=\"%s\" wants three numbers \"x y z\"", key, text(key));
+        return fallback;
+    }
+    return {v[0], v[1], v[2]};
+}
+
+Vec3 Attributes::scale(const char* key, Vec3 fallback) const {
+    float v[3];
+    const int n = numbers(key, v, 3);
+    if (n == 0 && !has(key)) return fallback;
+    if (n == 1) return {v[0], v[0], v[0]};
+    if (n == 3) return {v[0], v[1], v[2]};
+    warn("%s=\"%s\" wants one number or three", key, text(key));
+    return fallback;
+}
+
+Color Attributes::colour(const char* key, Color fallback) const {
+    float v[4];
+    const int n = numbers(key, v, 4);
+    if (n == 0 && !has(key)) return fallback;
+    if (n != 3 && n != 4) {
+        warn("%s=\"%s\" wants a colour \"r g b\" or \"r g b a\" (0 to 1)", key, text(key));
+        return fallback;
+    }
+    Color c = {clampf(v[0], 0, 4), clampf(v[1], 0, 4), clampf(v[2], 0, 4), n == 4 ? clampf(v[3], 0, 1) : 1.0f};
+    return c;
+}
+
+bool Attributes::pair(const char* key, float& a, float& b) const {
+    float v[2];
+    const int n = numbers(key, v, 2);
+    if (n == 0 && !has(key)) return false;
+    if (n != 2) {
+        warn("%s=\"%s\" wants two numbers", key, text(key));
+        return false;
+    }
+    a = v[0];
+    b = v[1];
+    return true;
+}
+
+int Attributes::choice(const char* key, std::initializer_list<const char*> words, int fallback) const {
+    const char* s = text(key);
+    if (!s) return fallback;
+    int i = 0;
+    for (const char* w : words) {
+        if (std::strcmp(s, w) == 0) return i;
+        ++i;
+    }
+    char list[200] = {};
+    for (const char* w : words) {
+        if (std::strlen(list) + std::strlen(w) + 2 >= sizeof list) break;
+        std::strcat(list, " ");
+        std::strcat(list, w);
+    }
+    warn("%s=\"%s\" is none of:%s", key, s, list);
+    return fallback;
+}
+
+bool Attributes::name(Name& out, bool required) const {
+    const char* s = text("name");
+    if (!s || !*s) {
+        if (required) warn("has no name; skipped");
+        return false;
+    }
+    if (std::strlen(s) > size_t(NAME_CHARS)) warn("name is longer than %d characters; cut", NAME_CHARS);
+    out.set(s);
+    return true;
+}
+
+void Attributes::checkKnown(std::initializer_list<const char*> known) const {
+    for (const TiXmlAttribute* a = element_->FirstAttribute(); a; a = a->Next()) {
+        bool found = false;
+        for (const char* k : known) found = found || std::strcmp(a->Name(), k) == 0;
+        if (!found) warn("unknown attribute \"%s\" ignored", a->Name());
+    }
+}
+
+}  // namespace zyl

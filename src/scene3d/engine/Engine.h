@@ -1,0 +1,63 @@
+// The scene engine behind the seventeen calls: the world read from the script, what is selected,
+// the view rectangle, the clocks and the camera hit.
+#pragma once
+
+#include <chrono>
+
+#include "SceneRenderer.h"
+#include "Textures.h"
+#include "World.h"
+
+namespace zyl {
+
+class Engine {
+public:
+    Engine();
+    ~Engine();   // frees the GL objects too (the context should still be current)
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void setInteractive(bool on) { interactive_ = on; }
+    bool interactive() const { return interactive_; }
+    void parse(const char* fileName);
+    void precache();
+
+    void enableScene(const char* name);
+    void setActiveCamera(const char* name);
+    void setViewRect(float x, float y, float width, float height, float ratio);
+    void render(int mode);
+    void update();
+
+    int thingType(const char* name) const;
+    void enableEmitter(const char* name, bool on);
+    void enableRegion(const char* name);
+    void cameraHit();
+    void setThingFps(const char* name, float fps);
+    void setFrameSpeed(const char* name, int speed);
+    void setFrameHoop(const char* name, int hoop);
+
+    // Advances every clock by `seconds` of real time, as update() does with the measured time.
+    void advance(float seconds);
+
+private:
+    template <typename Fn> bool forEachClock(const char* name, Fn fn);
+    void applyRegion(const Region& region, int regionIndex, int scene);
+    void jumpScene(Scene& scene, double seconds);
+    void releaseGl();
+    void reportUnknown(const char* what, const char* name);
+
+    World world_;
+    Textures textures_;
+    int scene_ = -1;
+    Name camera_;
+    ViewRect rect_;
+    bool interactive_ = false;
+    bool clockStarted_ = false;
+    std::chrono::steady_clock::time_point lastUpdate_;
+    float hit_ = 0, hitTime_ = 0;
+    static constexpr int REPORTED_MAX = 32;
+    Name reported_[REPORTED_MAX];
+    int reportedCount_ = 0;
+};
+
+}  // namespace zyl

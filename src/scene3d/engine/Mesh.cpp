@@ -1,0 +1,197 @@
+#include "Mesh.h"
+
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace zyl {
+
+uint32_t Mesh::addVertex(Vec3 p, Vec3 n, float u, float v) {
+    const uint32_t index = vertexCount();
+    positions.insert(positions.end(), {p.x, p.y, p.z});
+    normals.insert(normals.end(), {n.x, n.y, n.z});
+    texCoords.insert(texCoords.end(), {u, v});
+    if (!colours.empty()) colours.insert(colours.end(), {1, 1, 1, 1});
+    return index;
+}
+
+void Mesh::setColour(uint32_t vertex, Color c) {
+    if (colours.size() < positions.size() / 3 * 4) colours.resize(positions.size() / 3 * 4, 1.0f);
+    float* p = &colours[size_t(vertex) * 4];
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    p[3] = c.a;
+}
+
+void Mesh::addTriangle(uint32_t a, uint32_t b, uint32_t c) { indices.insert(indices.end(), {a, b, c}); }
+
+void Mesh::addQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+    addTriangle(a, b, c);
+    addTriangle(a, c, d);
+}
+
+void Mesh::paintAll(Color c) {
+    colours.assign(positions.size() / 3 * 4, 1.0f);
+    for (uint32_t i = 0; i < vertexCount(); ++i) setColour(i, c);
+}
+
+void Mesh::bakeGlow(float glow, float threshold) {
+    glowColours.clear();
+    if (colours.empty()) return;
+    glowColours.resize(colours.size());
+    for (size_t i = 0; i + 3 < colours.size(); i += 4) {
+        const Color c = {colours[i], colours[i + 1], colours[i + 2], colours[i + 3]};
+        const float bright = smooth01((luminance(c) - threshold) / (1.0f - threshold + 1e-4f));
+        const float s = glow * bright;
+        glowColours[i] = c.r * s;
+        glowColours[i + 1] = c.g * s;
+        glowColours[i + 2] = c.b * s;
+        glowColours[i + 3] = c.a;
+    }
+}
+
+void Mesh::drawArrays(Arrays which) const {
+    if (indices.empty()) return;
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    const bool withNormals = !normals.empty() && which == Arrays::Normal;
+    if (withNormals) {
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, normals.data());
+    }
+    if (!texCoords.empty() && which != Arrays::Shape) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+    }
+    const std::vector<float>& cols = which == Arrays::Glow ? glowColours : colours;
+    if (!cols.empty() && which != Arrays::Shape) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_FLOAT, 0, cols.data());
+    }
+    glDrawElements(primitive, GLsizei(indices.size()), GL_UNSIGNED_INT, indices.data());
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void Mesh::compile() {
+    if (lists != 0 || indices.empty()) return;
+    lists = glGenLists(3);
+    if (lists == 0) return;
+    const Arrays order[3] = {Arrays::Normal, Arrays::Glow, Arrays::Shape};
+    for (GLuint i = 0; i < 3; ++i) {
+        glNewList(lists + i, GL_COMPILE);
+        drawArrays(order[i]);
+        glEndList();
+    }
+}
+
+void Mesh::release() {
+    if (lists != 0) glDeleteLists(lists, 3);
+    lists = 0;
+}
+
+void Mesh::draw(Pass pass) const {
+    if (lists != 0)
+        glCallList(pass == Pass::Glow ? lists + 1 : lists);
+    else
+        drawArrays(pass == Pass::Glow ? Arrays::Glow : Arrays::Normal);
+}
+
+void Mesh::drawShape() const {
+    if (lists != 0)
+        glCallList(lists + 2);
+    else
+        drawArrays(Arrays::Shape);
+}
+
+void flattenNormals(Mesh& mesh) {
+    if (mesh.primitive != GL_TRIANGLES) return;
+    Mesh flat;
+    const bool coloured = !mesh.colours.empty();
+    if (coloured) flat.colours.reserve(mesh.indices.size() * 4);
+    auto pos = [&](uint32_t i) {
+        return Vec3{mesh.positions[i * 3], mesh.positions[i * 3 + 1], mesh.positions[i * 3 + 2]};
+    };
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const uint32_t idx[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
+        const Vec3 n = normalize(cross(pos(idx[1]) - pos(idx[0]), pos(idx[2]) - pos(idx[0])));
+        uint32_t out[3];
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t i = idx[k];
+            out[k] = flat.addVertex(pos(i), n, mesh.texCoords[i * 2], mesh.texCoords[i * 2 + 1]);
+            if (coloured) {
+                const float* c = &mesh.colours[size_t(i) * 4];
+                flat.setColour(out[k], {c[0], c[1], c[2], c[3]});
+            }
+        }
+        flat.addTriangle(out[0], out[1], out[2]);
+    }
+    flat.primitive = mesh.primitive;
+    mesh = std::move(flat);
+}
+
+}  // namespace zyl
+
+namespace zyl {
+
+namespace {
+
+using PointKey = std::tuple<long, long, long>;
+
+PointKey keyOf(const Mesh& m, uint32_t i) {
+    auto q = [](float v) { return std::lround(double(v) * 4096.0); };
+    return {q(m.positions[i * 3]), q(m.positions[i * 3 + 1]), q(m.positions[i * 3 + 2])};
+}
+
+}  // namespace
+
+Mesh featureEdges(const Mesh& mesh, float minAngleDeg) {
+    Mesh lines;
+    lines.primitive = GL_LINES;
+    if (mesh.primitive != GL_TRIANGLES) return lines;
+    struct Side {
+        uint32_t a, b;
+        Vec3 normal;
+        int faces = 0;
+        bool fold = false;
+    };
+    std::map<std::pair<PointKey, PointKey>, Side> sides;
+    auto pos = [&](uint32_t i) { return Vec3{mesh.positions[i * 3], mesh.positions[i * 3 + 1], mesh.positions[i * 3 + 2]}; };
+    const float cosLimit = std::cos(minAngleDeg * DEG);
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const uint32_t v[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
+        const Vec3 n = normalize(cross(pos(v[1]) - pos(v[0]), pos(v[2]) - pos(v[0])));
+        for (int k = 0; k < 3; ++k) {
+            uint32_t a = v[k], b = v[(k + 1) % 3];
+            PointKey ka = keyOf(mesh, a), kb = keyOf(mesh, b);
+            if (kb < ka) {
+                std::swap(ka, kb);
+                std::swap(a, b);
+            }
+            Side& s = sides[{ka, kb}];
+            if (s.faces == 0) {
+                s.a = a;
+                s.b = b;
+                s.normal = n;
+            } else if (dot(s.normal, n) < cosLimit) {
+                s.fold = true;
+            }
+            ++s.faces;
+        }
+    }
+    for (const auto& entry : sides) {
+        const Side& s = entry.second;
+        if (!s.fold && s.faces != 1) continue;
+        const uint32_t a = lines.addVertex(pos(s.a), {0, 1, 0});
+        const uint32_t b = lines.addVertex(pos(s.b), {0, 1, 0});
+        lines.indices.insert(lines.indices.end(), {a, b});
+    }
+    lines.normals.clear();
+    lines.texCoords.clear();
+    return lines;
+}
+
+}  // namespace zyl
