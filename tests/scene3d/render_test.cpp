@@ -45,6 +45,28 @@ TEST_F(SceneEngine, TheRectangleStaysUntilChangedAndSceneAndCameraStaySelected) 
     EXPECT_TRUE(near(rgbAt(500, 400), {0, 255, 0}));
 }
 
+// The background's alpha decides how much of the old picture it covers: a layer keeps trails,
+// and a scene without a background leaves the show's 2D backdrop in place.
+TEST_F(SceneEngine, BackgroundAlphaCoversTheOldPictureByThatMuch) {
+    const struct {
+        const char* background;
+        Rgb picture, glow;
+    } cases[] = {
+        {R"(background="1 0 0")", {255, 0, 0}, {0, 0, 0}},
+        {R"(background="1 0 0 0.5")", {128, 128, 0}, {0, 128, 0}},
+        {"", {0, 255, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        load(std::string("<scene name=\"s\" ") + c.background + " />");
+        for (int mode : {0, 1}) {
+            testing_support::clearTo(0, 1, 0);
+            renderWhole(mode);
+            EXPECT_TRUE(near(rgbAt(400, 300), mode == 0 ? c.picture : c.glow, 3))
+                << c.background << " mode " << mode << ": " << rgbAt(400, 300)[0] << " " << rgbAt(400, 300)[1];
+        }
+    }
+}
+
 TEST_F(SceneEngine, SwitchingCamerasChangesThePicture) {
     load(TWO_SCENES);
     zylEnableScene("red");

@@ -64,7 +64,17 @@ void end() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void paintBackground(const Scene& s) {
+// The gradient, or in the glow pass black; both cover the old picture by the background's alpha,
+// so a translucent background leaves trails in a layer that keeps its image.
+void paintBackground(const Scene& s, Pass pass) {
+    const float alpha = s.paintBackground ? s.background.a : 1.0f;
+    const Color top = pass == Pass::Glow ? Color{0, 0, 0, 1} : s.background;
+    const Color bottom = pass == Pass::Glow ? Color{0, 0, 0, 1} : s.horizon;
+    if (alpha >= 1.0f && pass == Pass::Glow) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -72,17 +82,17 @@ void paintBackground(const Scene& s) {
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    if (s.background.a < 1) {
+    if (alpha < 1) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     } else {
         glDisable(GL_BLEND);
     }
     glBegin(GL_QUADS);
-    glColor4f(s.horizon.r, s.horizon.g, s.horizon.b, s.background.a);
+    glColor4f(bottom.r, bottom.g, bottom.b, alpha);
     glVertex2f(-1, -1);
     glVertex2f(1, -1);
-    glColor4f(s.background.r, s.background.g, s.background.b, s.background.a);
+    glColor4f(top.r, top.g, top.b, alpha);
     glVertex2f(1, 1);
     glVertex2f(-1, 1);
     glEnd();
@@ -180,13 +190,8 @@ void clearRect(const ViewRect& rect) {
 void renderScene(const World& world, const Scene& scene, const Textures& textures, const View& view,
                  Pass pass, const ViewRect& rect) {
     begin(rect);
-    if (pass == Pass::Glow) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    } else {
-        if (scene.paintBackground) paintBackground(scene);
-        glClear(GL_DEPTH_BUFFER_BIT);
-    }
+    if (scene.paintBackground || pass == Pass::Glow) paintBackground(scene, pass);
+    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     float viewMatrix[16];
