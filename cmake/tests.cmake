@@ -52,9 +52,14 @@ foreach(dir ${TEST_DIRS})
   else()
     target_link_libraries(test_${part} PRIVATE testsupport demo_${part} zylrecording GTest::gtest_main)
   endif()
+  # The whole-program tests drive a window by keyboard focus: no other window may open meanwhile.
+  set(serial FALSE)
+  if(part STREQUAL "show")
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(test_${part}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${DEMO_TEST_ENV_ESCAPED}"
+    PROPERTIES ENVIRONMENT "${DEMO_TEST_ENV_ESCAPED}" RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
 endforeach()
 
