@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+
+#include "app/Startup.h"
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -72,6 +75,23 @@ void ShowRunner::start() {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         execl("./lumo", "lumo", static_cast<char*>(nullptr));
         _exit(121);
+    }
+}
+
+void ShowRunner::startInProcess() {
+    const std::string script = testing_support::readFile(dir_.file("demotest.xml"));
+    uint32_t sum = 0;
+    for (unsigned char c : script) sum += c;
+    sum -= 1;
+    const std::string errPath = dir_.file("stderr.txt");
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(dir_.path().c_str()) != 0) _exit(120);
+        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) dup2(fd, 2);
+        setenv("DEMO_DIALOGS", "stderr", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        _exit(runShow(sum));
     }
 }
 
@@ -153,4 +173,50 @@ double ShowRunner::brightness(unsigned long window, int x, int y, int w, int h) 
         }
     XDestroyImage(image);
     return sum / (3.0 * ((h + 3) / 4) * ((w + 3) / 4));
+}
+
+std::array<double, 3> ShowRunner::meanColour(unsigned long window, int x, int y, int w, int h) {
+    XImage* image = XGetImage(dpy(display_), window, x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (!image) return {-1, -1, -1};
+    double r = 0, g = 0, b = 0, n = 0;
+    for (int j = 0; j < h; j += 2)
+        for (int i = 0; i < w; i += 2) {
+            const unsigned long p = XGetPixel(image, i, j);
+            r += (p >> 16) & 0xFF;
+            g += (p >> 8) & 0xFF;
+            b += p & 0xFF;
+            ++n;
+        }
+    XDestroyImage(image);
+    return {r / n, g / n, b / n};
+}
+
+void ShowRunner::save(unsigned long window, const std::string& name) {
+    XImage* image = XGetImage(dpy(display_), window, 0, 0, 800, 600, AllPlanes, ZPixmap);
+    if (!image) return;
+    fs::create_directories(std::string(DEMO_BINARY_DIR) + "/screens");
+    std::ofstream out(std::string(DEMO_BINARY_DIR) + "/screens/" + name + ".ppm", std::ios::binary);
+    out << "P6\n800 600\n255\n";
+    for (int j = 0; j < 600; ++j)
+        for (int i = 0; i < 800; ++i) {
+            const unsigned long p = XGetPixel(image, i, j);
+            const char rgb[3] = {char((p >> 16) & 0xFF), char((p >> 8) & 0xFF), char(p & 0xFF)};
+            out.write(rgb, 3);
+        }
+    XDestroyImage(image);
+}
+
+double ShowRunner::warmShare(unsigned long window, int x, int y, int w, int h) {
+    XImage* image = XGetImage(dpy(display_), window, x, y, unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    if (!image) return -1;
+    double warm = 0, n = 0;
+    for (int j = 0; j < h; j += 2)
+        for (int i = 0; i < w; i += 2) {
+            const unsigned long p = XGetPixel(image, i, j);
+            const int r = int((p >> 16) & 0xFF), b = int(p & 0xFF);
+            if (r > 150 && r > b + 60) ++warm;
+            ++n;
+        }
+    XDestroyImage(image);
+    return warm / n;
 }

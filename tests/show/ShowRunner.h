@@ -16,6 +16,9 @@ public:
     std::string file(const std::string& name) const { return dir_.file(name); }
 
     void start();                           // runs ./lumo in the folder
+    // Runs the show's start-up sequence in a child process, from the folder, with the byte sum
+    // of the folder's script built in (so a test may change the script).
+    void startInProcess();
     // Waits for the program to end; returns its exit status, or -1000 on a time-out.
     int wait(double seconds);
     bool running();
@@ -31,6 +34,13 @@ public:
     std::array<int, 3> pixel(unsigned long window, int x, int y);
     // Mean brightness (0-255) of the window's content, and of a rectangle of it.
     double brightness(unsigned long window, int x = 0, int y = 0, int w = 800, int h = 600);
+    // Mean colour (R, G, B) of a rectangle of the window.
+    std::array<double, 3> meanColour(unsigned long window, int x, int y, int w, int h);
+    // Share (0-1) of the rectangle's pixels that are bright and warm: red above 150 and at least
+    // 60 above blue (sparks, fire, the amber letters).
+    double warmShare(unsigned long window, int x, int y, int w, int h);
+    // Saves the window's picture as DEMO_BINARY_DIR/screens/<name>.ppm (for a person to look at).
+    void save(unsigned long window, const std::string& name);
 
 private:
     testing_support::ScratchDir dir_;
