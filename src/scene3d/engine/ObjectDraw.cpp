@@ -80,6 +80,13 @@ bool applyMaterial(const Object& o, const DrawContext& dc, float t) {
 void placeObject(const Object& o, float t) {
     const Vec3 r = o.rot + o.spin * t;
     glTranslatef(o.pos.x, o.pos.y + o.bob * std::sin(2 * PI * o.bobSpeed * t), o.pos.z);
+    if (o.facing) {   // keep the place, drop the view's turn: the object's axes are the screen's
+        GLfloat m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+        for (int c = 0; c < 3; ++c)
+            for (int r3 = 0; r3 < 3; ++r3) m[c * 4 + r3] = c == r3 ? 1.0f : 0.0f;
+        glLoadMatrixf(m);
+    }
     glRotatef(r.y, 0, 1, 0);
     glRotatef(r.x, 1, 0, 0);
     glRotatef(r.z, 0, 0, 1);
@@ -179,27 +186,29 @@ void limb(const Mesh& cube, Pass pass, Vec3 pivot, float swing, float spread, fl
     glPopMatrix();
 }
 
-// A little dancer of boxes; one dance step per clock cycle (the hoop).
+// A little dancer of boxes; one dance step per clock cycle (the hoop): an arm points up on each
+// side in turn while the other knee lifts.
 void drawFigure(const Object& o, const DrawContext& dc) {
     const Mesh& cube = dc.world.meshes[size_t(dc.world.unitCube)];
     const Mesh& sphere = dc.world.meshes[size_t(dc.world.unitSphere)];
     const float s = o.clock.cycle() * 2 * PI;
-    const float sn = std::sin(s), s2 = std::sin(2 * s);
+    const float sn = std::sin(s), up = std::max(0.0f, sn), down = std::max(0.0f, -sn);
     glPushMatrix();
     glScalef(o.shape.size, o.shape.size, o.shape.size);
-    glTranslatef(0, 0.07f * (1 - std::cos(2 * s)), 0);
-    glRotatef(14 * sn, 0, 1, 0);
+    glTranslatef(0.08f * sn, 0.06f * (1 - std::cos(2 * s)), 0);
+    glRotatef(12 * sn, 0, 1, 0);
+    glRotatef(-6 * sn, 0, 0, 1);
     partColour(o.mat, dc.pass, o.mat.color);
-    unitPart(cube, dc.pass, {0, 1.33f, 0}, {0.5f, 0.66f, 0.28f});
-    unitPart(cube, dc.pass, {0, 0.98f, 0}, {0.42f, 0.16f, 0.26f});
-    partColour(o.mat, dc.pass, o.mat.color2, 1.2f);
-    unitPart(sphere, dc.pass, {0.04f * sn, 1.86f + 0.03f * s2, 0}, {0.17f, 0.19f, 0.17f});
-    // Arms pump up in turn, legs step and bend on the beat.
-    limb(cube, dc.pass, {0.31f, 1.6f, 0}, -40 - 50 * std::max(0.0f, sn), 25 + 60 * std::max(0.0f, s2), -60, 0.32f, 0.12f);
-    limb(cube, dc.pass, {-0.31f, 1.6f, 0}, -40 - 50 * std::max(0.0f, -sn), -25 - 60 * std::max(0.0f, -s2), -60, 0.32f, 0.12f);
+    unitPart(cube, dc.pass, {0, 1.3f, 0}, {0.44f, 0.6f, 0.26f});
     partColour(o.mat, dc.pass, mix(o.mat.color, o.mat.color2, 0.5f));
-    limb(cube, dc.pass, {0.12f, 0.92f, 0}, -28 * sn, 4, 45 * std::max(0.0f, sn), 0.45f, 0.15f);
-    limb(cube, dc.pass, {-0.12f, 0.92f, 0}, 28 * sn, -4, 45 * std::max(0.0f, -sn), 0.45f, 0.15f);
+    unitPart(cube, dc.pass, {0, 0.96f, 0}, {0.4f, 0.14f, 0.24f});
+    partColour(o.mat, dc.pass, o.mat.color2, 1.2f);
+    unitPart(sphere, dc.pass, {0.03f * sn, 1.78f + 0.03f * std::sin(2 * s), 0}, {0.15f, 0.17f, 0.15f});
+    limb(cube, dc.pass, {0.27f, 1.56f, 0}, -15, 20 + 125 * up, -35 * (1 - up), 0.34f, 0.11f);
+    limb(cube, dc.pass, {-0.27f, 1.56f, 0}, -15, -20 - 125 * down, -35 * (1 - down), 0.34f, 0.11f);
+    partColour(o.mat, dc.pass, mix(o.mat.color, o.mat.color2, 0.5f));
+    limb(cube, dc.pass, {0.11f, 0.9f, 0}, -35 * down, 4, 60 * down, 0.44f, 0.14f);
+    limb(cube, dc.pass, {-0.11f, 0.9f, 0}, -35 * up, -4, 60 * up, 0.44f, 0.14f);
     glPopMatrix();
 }
 

@@ -114,7 +114,7 @@ void readClock(const Attributes& a, Clock& c) {
 
 void readObject(const Attributes& a, Scene& scene, World& world) {
     a.checkKnown({"kind", "name", "pos", "rot", "spin", "scale", "bob", "bobspeed", "sway", "swayspeed",
-                  "hidden", "color", "color2", "edges", "alpha", "glow", "fog", "specular", "shininess", "blend",
+                  "hidden", "face", "color", "color2", "edges", "alpha", "glow", "fog", "specular", "shininess", "blend",
                   "lit", "texture", "tile", "scroll", "fps", "framespeed", "hoop", "radius", "tube",
                   "inner", "length", "size", "height", "amp", "spacing", "speed", "angle", "wave",
                   "shrink", "taper", "snow", "p", "q", "segments", "sides", "count", "depth", "seed", "axiom", "rule"});
@@ -144,6 +144,7 @@ void readObject(const Attributes& a, Scene& scene, World& world) {
     o.sway = a.number("sway", o.sway, -180, 180);
     o.swaySpeed = a.number("swayspeed", o.swaySpeed, -100, 100);
     o.startVisible = o.visible = !a.flag("hidden", false);
+    o.facing = a.flag("face", false);
     buildObject(o, world);
     scene.objects.push_back(std::move(o));
 }

@@ -84,6 +84,7 @@ struct Object {
     Vec3 scale = {1, 1, 1};
     float bob = 0, bobSpeed = 1;  // up-down float
     float sway = 0, swaySpeed = 0.5f;   // degrees of a slow rock about z
+    bool facing = false;          // turned to face the camera before its own rotation
     bool visible = true;
     bool startVisible = true;
     Clock clock;
