@@ -14,7 +14,10 @@ namespace {
 constexpr float LONGEST_STEP = 0.1f;   // seconds: a stall (loading, a debugger) is not replayed
 constexpr float HIT_SECONDS = 0.45f;   // how long a camera hit takes to settle
 
+constexpr float RECT_LIMIT = 65536.0f;   // pixels: anything beyond is a caller's slip, not a screen
+
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float pixels(float v) { return clampf(finiteOr(v, 0), -RECT_LIMIT, RECT_LIMIT); }
 
 }  // namespace
 
@@ -80,10 +83,10 @@ void Engine::setActiveCamera(const char* name) {
 }
 
 void Engine::setViewRect(float x, float y, float width, float height, float ratio) {
-    rect_.x = finiteOr(x, 0);
-    rect_.y = finiteOr(y, 0);
-    rect_.width = finiteOr(width, 0);
-    rect_.height = finiteOr(height, 0);
+    rect_.x = pixels(x);
+    rect_.y = pixels(y);
+    rect_.width = pixels(width);
+    rect_.height = pixels(height);
     rect_.ratio = finiteOr(ratio, 0);
 }
 
