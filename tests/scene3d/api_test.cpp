@@ -1,5 +1,6 @@
 // The calls' contract: thing types, harmless unknown names and out-of-order calls, and what a
 // missing or broken script section leaves behind.
+#include <ostream>
 #include <string>
 
 #include "SceneFixture.h"
@@ -91,6 +92,9 @@ struct BrokenCase {
     const char* text;       // the whole file; null: no file at all
     const char* message;    // part of the line on standard error
 };
+
+// Names the case in test listings (instead of its bytes).
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.what; }
 
 class BrokenScript : public SceneEngine, public testing::WithParamInterface<BrokenCase> {};
 
