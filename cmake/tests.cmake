@@ -17,14 +17,9 @@ file(GLOB RECORDING_SOURCES CONFIGURE_DEPENDS tests/support/recording/*.cpp)
 add_library(zylrecording STATIC ${RECORDING_SOURCES})
 target_include_directories(zylrecording PUBLIC tests src)
 
-set(DEMO_TEST_ENV
-  "SDL_AUDIODRIVER=dummy"
-  "DEMO_DIALOGS=stderr"
-  "ASAN_OPTIONS=detect_leaks=0"
-  "UBSAN_OPTIONS=print_stacktrace=1")
-
-# gtest_discover_tests flattens lists: keep the separators in the one property value.
-string(REPLACE ";" "\\;" DEMO_TEST_ENV_ESCAPED "${DEMO_TEST_ENV}")
+# The environment of the tests (no dialogs, the dummy sound driver, no leak reports from SDL and
+# Mesa) is set by scripts/test.sh and by the test support itself: gtest_discover_tests mangles
+# list-valued properties.
 
 file(GLOB TEST_DIRS LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(dir ${TEST_DIRS})
@@ -59,7 +54,7 @@ foreach(dir ${TEST_DIRS})
   endif()
   gtest_discover_tests(test_${part}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${DEMO_TEST_ENV_ESCAPED}" RUN_SERIAL ${serial}
+    PROPERTIES RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
 endforeach()
 

@@ -79,6 +79,20 @@ TEST(Startup, RunsInOrderAndShutsDownOnEscape) {
     EXPECT_EXIT(runAndCheck(dir.path(), kScript), ::testing::ExitedWithCode(0), "");
 }
 
+TEST(PacedTick, RunsOnTheFirstCallThenEveryIntervalFromTheLastRun) {
+    engine().tickRate = 90;  // 11.11 ms
+    bool done = false;
+    const double base = 1e6;
+    EXPECT_TRUE(pacedTick(base, done));
+    const std::pair<double, bool> passes[] = {{5, false}, {11.0, false}, {11.2, true}, {16, false},
+                                              {22.2, false}, {22.4, true}, {100, true}};
+    for (auto [at, runs] : passes) EXPECT_EQ(pacedTick(base + at, done), runs) << at;
+    engine().tickRate = 30;  // a changed rate counts from the next call
+    EXPECT_FALSE(pacedTick(base + 120, done));
+    EXPECT_TRUE(pacedTick(base + 133.4, done));
+    EXPECT_FALSE(done);
+}
+
 TEST(Startup, ChangedScriptOpensNoWindow) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     testing_support::ScratchDir dir;
