@@ -73,7 +73,7 @@ TEST(Window, OpensWindowedWithAGlContextAndClosesCleanly) {
     EXPECT_STREQ(windowTitle(), "platform test");
     EXPECT_NE(mainContext(), nullptr);
     EXPECT_NE(glProc("glGenFramebuffers"), nullptr);
-    EXPECT_EQ(glProc("glNoSuchEntryPoint"), nullptr);
+    // (GLX answers every name with a stub, so an unknown name is not tested here.)
     void* other = createSharedContext();
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(currentContext(), mainContext());

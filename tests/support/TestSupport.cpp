@@ -13,12 +13,6 @@
 
 namespace testing_support {
 
-// Tests never wait for a person or a sound card, whatever the caller's environment says.
-static const int environmentReady = [] {
-    setenv("DEMO_DIALOGS", "stderr", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    return 0;
-}();
 
 bool ensureGlWindow() {
     static int state = 0;  // 0 untried, 1 ok, 2 failed
