@@ -59,6 +59,17 @@ int intAttr(const TiXmlElement* e, const char* name) {
     const char* v = e->Attribute(name);
     return v ? std::atoi(v) : 0;
 }
+// The configuration a flash and a skin share, in the order the faders expect it.
+void configureFader(FlashObject& f, float width, float height, const float* rgb, const char* fadein,
+                    const char* fadeout, const char* name, const char* blendfunc) {
+    f.reset(width, height);
+    f.setColour(rgb[0], rgb[1], rgb[2]);
+    if (fadeout) f.setFadeOutStep(float(std::atof(fadeout)));
+    if (fadein) f.setFadeInStep(float(std::atof(fadein)));
+    f.setName(name);
+    if (blendfunc) f.setBlendMode(std::atoi(blendfunc));
+}
+
 float floatAttr(const TiXmlElement* e, const char* name) {
     const char* v = e->Attribute(name);
     return v ? float(std::atof(v)) : 0.0f;
@@ -129,7 +140,7 @@ void DemoEngine::loadObjects2D(const char* fileName) {
     int flashIndex = 0;
     int z = 0;
     bool haveZ = false;
-    float r = 0, g = 0, b = 0;
+    float rgb[3] = {0, 0, 0};  // a fader without a color element takes the last one read
     LayerSettings layer;
     const int layerLimit = maxLayerSize();
 
@@ -150,9 +161,9 @@ void DemoEngine::loadObjects2D(const char* fileName) {
             haveZ = true;
         }
         if (TiXmlElement* colour = object->FirstChildElement("color")) {
-            r = floatAttr(colour, "r");
-            g = floatAttr(colour, "g");
-            b = floatAttr(colour, "b");
+            rgb[0] = floatAttr(colour, "r");
+            rgb[1] = floatAttr(colour, "g");
+            rgb[2] = floatAttr(colour, "b");
         }
         if (!cls) {
             script::warn(object, "object skipped: it has no class");
@@ -206,12 +217,7 @@ void DemoEngine::loadObjects2D(const char* fileName) {
                 continue;
             }
             FlashObject& s = skins[z];
-            s.reset(screenWidth, screenHeight);
-            s.setColour(r, g, b);
-            if (fadeout) s.setFadeOutStep(float(std::atof(fadeout)));
-            if (fadein) s.setFadeInStep(float(std::atof(fadein)));
-            s.setName(name);
-            if (blendfunc) s.setBlendMode(std::atoi(blendfunc));
+            configureFader(s, screenWidth, screenHeight, rgb, fadein, fadeout, name, blendfunc);
             if (doImport) {
                 if (!file) packerBox("engine2D: Fatal Error,No binary Scene2d file supplied!");
                 if (!texturefile) packerBox("engine2D: Fatal Error, No JPG given, and this is a skinned fader!");
@@ -228,13 +234,7 @@ void DemoEngine::loadObjects2D(const char* fileName) {
                 script::warn(object, "flash skipped: the show holds 16 flashes");
                 continue;
             }
-            FlashObject& f = flashes[flashIndex];
-            f.reset(screenWidth, screenHeight);
-            f.setColour(r, g, b);
-            if (fadeout) f.setFadeOutStep(float(std::atof(fadeout)));
-            if (fadein) f.setFadeInStep(float(std::atof(fadein)));
-            f.setName(name);
-            if (blendfunc) f.setBlendMode(std::atoi(blendfunc));
+            configureFader(flashes[flashIndex], screenWidth, screenHeight, rgb, fadein, fadeout, name, blendfunc);
             ++flashIndex;
         }
     }

@@ -64,15 +64,22 @@ ShowRunner::~ShowRunner() {
     if (display_) XCloseDisplay(dpy(display_));
 }
 
-void ShowRunner::start() {
+// In a new process: the show's folder as working directory, standard error into a file, no
+// dialogs and no sound card. Returns true in the child.
+bool ShowRunner::forkShow() {
     const std::string errPath = dir_.file("stderr.txt");
     pid_ = fork();
-    if (pid_ == 0) {
-        if (chdir(dir_.path().c_str()) != 0) _exit(120);
-        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) dup2(fd, 2);
-        setenv("DEMO_DIALOGS", "stderr", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (pid_ != 0) return false;
+    if (chdir(dir_.path().c_str()) != 0) _exit(120);
+    const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) dup2(fd, 2);
+    setenv("DEMO_DIALOGS", "stderr", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return true;
+}
+
+void ShowRunner::start() {
+    if (forkShow()) {
         execl("./lumo", "lumo", static_cast<char*>(nullptr));
         _exit(121);
     }
@@ -83,16 +90,7 @@ void ShowRunner::startInProcess() {
     uint32_t sum = 0;
     for (unsigned char c : script) sum += c;
     sum -= 1;
-    const std::string errPath = dir_.file("stderr.txt");
-    pid_ = fork();
-    if (pid_ == 0) {
-        if (chdir(dir_.path().c_str()) != 0) _exit(120);
-        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) dup2(fd, 2);
-        setenv("DEMO_DIALOGS", "stderr", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        _exit(runShow(sum));
-    }
+    if (forkShow()) _exit(runShow(sum));
 }
 
 bool ShowRunner::running() {

@@ -43,6 +43,8 @@ public:
     void save(unsigned long window, const std::string& name);
 
 private:
+    bool forkShow();
+
     testing_support::ScratchDir dir_;
     int pid_ = -1;
     int status_ = -1000;

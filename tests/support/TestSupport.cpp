@@ -1,6 +1,7 @@
 #include "support/TestSupport.h"
 
-#include <jpeglib.h>
+#include "twod/JpegWriter.h"
+
 #include <SDL.h>
 
 #include <atomic>
@@ -86,34 +87,13 @@ std::string readFile(const std::string& path) {
 }
 
 void writeJpeg(const std::string& path, int w, int h, PixelFn fn, int quality) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return;
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(size_t(w) * 3);
-    while (c.next_scanline < c.image_height) {
+    std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            auto p = fn(x, int(c.next_scanline));
-            row[size_t(x) * 3 + 0] = p[0];
-            row[size_t(x) * 3 + 1] = p[1];
-            row[size_t(x) * 3 + 2] = p[2];
+            const auto p = fn(x, y);
+            for (int c = 0; c < 3; ++c) rgb[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)] = p[size_t(c)];
         }
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&c, &r, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::fclose(f);
+    writeJpegRgb(path.c_str(), w, h, rgb.data(), quality);
 }
 
 namespace {
