@@ -32,8 +32,7 @@ bool writeJpegRgb(const char* path, int w, int h, const unsigned char* rgbTopRow
         std::fprintf(stderr, "writeJpegRgb: cannot create %s\n", path);
         return false;
     }
-    if (quality < 1) quality = 1;
-    if (quality > 100) quality = 100;
+    const int clampedQuality = quality < 1 ? 1 : (quality > 100 ? 100 : quality);
 
     // volatile: read after a longjmp back into this frame
     std::FILE* volatile out = file;
@@ -55,7 +54,7 @@ bool writeJpegRgb(const char* path, int w, int h, const unsigned char* rgbTopRow
     c.input_components = 3;
     c.in_color_space = JCS_RGB;
     jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_set_quality(&c, clampedQuality, TRUE);
     jpeg_start_compress(&c, TRUE);
     const size_t stride = size_t(w) * 3;
     while (c.next_scanline < c.image_height) {
