@@ -60,10 +60,10 @@ bool applyMaterial(const Object& o, const DrawContext& dc, float t) {
     } else {
         glEnable(GL_LIGHTING);
         glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, isClosed(o.kind) ? GL_FALSE : GL_TRUE);
-        const GLfloat spec[4] = {m.specular, m.specular, m.specular, 1};
+        const GLfloat specularColour[4] = {m.specular, m.specular, m.specular, 1};
         const float e = m.glow * 0.6f;
         const GLfloat emission[4] = {m.color.r * e, m.color.g * e, m.color.b * e, 1};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, spec);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specularColour);
         glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess);
         glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
     }
