@@ -72,6 +72,23 @@ TEST(ShippedShow, TheBreakShowsTheGreetingsCardOnBlack) {
     EXPECT_EQ(show.wait(30), 0) << show.errors();
 }
 
+TEST(ShippedShow, LoopsBackToTheIntroAfterTheMusicEnds) {
+    ShowRunner show;
+    startAt(show, "117.5");  // the outro's last seconds
+    const unsigned long window = show.findWindow("Lumo", 60);
+    ASSERT_NE(window, 0u) << show.errors();
+    sleepFor(4.5);  // into the final black
+    show.save(window, "loop_black");
+    EXPECT_LT(show.brightness(window, 0, 0, 800, 400), 12);
+    sleepFor(8.0);  // past the end of the music and out of the intro's black
+    show.save(window, "loop_intro");
+    ASSERT_TRUE(show.running()) << show.errors();
+    const auto ground = show.meanColour(window, 0, 480, 800, 120);
+    EXPECT_GT(ground[1], ground[2] + 10) << "no green knoll: the intro did not come back";
+    show.tap(window, XK_Escape);
+    EXPECT_EQ(show.wait(30), 0) << show.errors();
+}
+
 TEST(ShippedShow, AKeyChangesWhatIsDrawn) {
     ShowRunner show;
     startAt(show, "5");  // the cherry tree on its green knoll
