@@ -2,6 +2,7 @@
 // decaying trails, and the radial streak around the picture's centre. Both leave behind the
 // state the scene engine draws with; none of it reaches the window's context.
 #include "fx/RenderTarget.h"
+#include "fx/OrthoPass.h"
 
 namespace {
 
@@ -65,13 +66,7 @@ void RenderTarget::runPersistenceFade() {
     glDepthMask(GL_FALSE);
 
     const float w = float(viewportWidth_), h = float(viewportHeight_);
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -1, 1);
-    glViewport(viewportX_, viewportY_, viewportWidth_, viewportHeight_);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    beginOrthoPass(w, h, -1, 1, viewportX_, viewportY_, viewportWidth_, viewportHeight_);
 
     glBlendFunc(sourceFactors_[fadeSourceIndex_], destFactors_[fadeDestIndex_]);
     glEnable(GL_BLEND);
@@ -98,13 +93,7 @@ void RenderTarget::runRadialTrail() {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
 
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kRadialArea, 0, kRadialArea, -1, 1);
-    glViewport(0, 0, GLsizei(kRadialArea), GLsizei(kRadialArea));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    beginOrthoPass(kRadialArea, kRadialArea, -1, 1, 0, 0, GLsizei(kRadialArea), GLsizei(kRadialArea));
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture_);

@@ -2,6 +2,7 @@
 // capture (or the scene drawn into it) sets stays there and never reaches the window's drawing;
 // only the texture, shared by name with the window's context, crosses over.
 #include "fx/RenderTarget.h"
+#include "fx/OrthoPass.h"
 
 #include <GL/glext.h>
 
@@ -247,13 +248,7 @@ void RenderTarget::draw() {
     if (!active()) return;
     // The quad covers the viewport rectangle, wherever its origin lies.
     const float w = float(viewportWidth_), h = float(viewportHeight_);
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, w, 0, h, -0.5, 0.5);
-    glViewport(viewportX_, viewportY_, viewportWidth_, viewportHeight_);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    beginOrthoPass(w, h, -0.5, 0.5, viewportX_, viewportY_, viewportWidth_, viewportHeight_);
 
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture_);
