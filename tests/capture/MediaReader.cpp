@@ -3,6 +3,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -53,9 +54,12 @@ private:
     void takePicture() {
         media_.width = frame_->width;
         media_.height = frame_->height;
+        // RGB is only reordered; YUV goes through the accurate path (the fast one is darker by ~2).
+        const bool yuv = !(av_pix_fmt_desc_get(AVPixelFormat(frame_->format))->flags & AV_PIX_FMT_FLAG_RGB);
+        const int flags = yuv ? SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT : SWS_POINT | SWS_BITEXACT;
         scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, AVPixelFormat(frame_->format),
-                                       frame_->width, frame_->height, AV_PIX_FMT_RGB24,
-                                       SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
+                                       frame_->width, frame_->height, AV_PIX_FMT_RGB24, flags, nullptr, nullptr,
+                                       nullptr);
         // YUV as its tags say (the writer tags BT.709, limited range).
         const int matrix = frame_->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT;
         sws_setColorspaceDetails(scaler_, sws_getCoefficients(matrix), frame_->color_range == AVCOL_RANGE_JPEG,

@@ -71,18 +71,20 @@ TEST(VideoWriter, TwoCapturesOfTheSameInputAreIdentical) {
 
 TEST(VideoWriter, Mp4HasEveryFrameAndTheSound) {
     testing_support::ScratchDir dir;
-    const Show show;
+    Show show;
+    show.width = 320;  // big enough that the halved chroma is not mostly edges
+    show.height = 240;
     std::string error;
     ASSERT_TRUE(writeShow(dir.file("show.mp4"), show, error)) << error;
     const Media m = readMedia(dir.file("show.mp4"));
     ASSERT_EQ(m.error, "");
     EXPECT_EQ(m.frames, show.frames);
     ASSERT_EQ(m.last.size(), expectedRgb(show.width, show.height, 0).size());
-    // Lossy: the last picture is close on average.
+    // Lossy: the last picture is close on average (about 1.4 here).
     const std::vector<uint8_t> want = expectedRgb(show.width, show.height, show.frames - 1);
     double difference = 0;
     for (size_t i = 0; i < want.size(); ++i) difference += std::abs(int(m.last[i]) - int(want[i]));
-    EXPECT_LT(difference / double(want.size()), 4.0);
+    EXPECT_LT(difference / double(want.size()), 2.0);
     // AAC codes whole blocks of 1024 samples: the sound is all there, padded to the block.
     const int64_t samples = capture::samplesBeforeFrame(show.frames, show.fps, show.rate);
     EXPECT_GE(int64_t(m.samples.size()) / show.channels, samples);
