@@ -42,15 +42,16 @@ void run(const char* name, int width, int height, double budget) {
         std::fprintf(stderr, "%s\n", writer.error().c_str());
         return;
     }
-    double spent = 0.0;
+    // The first frame apart: the encoders set up their tables and buffers then.
+    double first = 0.0, spent = 0.0;
     int frames = 0;
-    while (spent < budget) {
+    while (frames < 10 || spent < budget) {
         paint(rgba, width, height, frames);  // not timed
         for (size_t i = 0; i < sound.size(); ++i) sound[i] = int16_t((i * 37 + size_t(frames)) & 0x3FFF);
         const double t0 = seconds();
         writer.writeFrame(rgba.data());
         writer.writeAudio(sound.data(), capture::samplesForFrame(frames, kFps, kRate));
-        spent += seconds() - t0;
+        (frames == 0 ? first : spent) += seconds() - t0;
         ++frames;
     }
     const double t0 = seconds();
@@ -58,8 +59,8 @@ void run(const char* name, int width, int height, double budget) {
     spent += seconds() - t0;  // the encoders' delayed frames
     std::error_code ec;
     const double megabytes = double(std::filesystem::file_size(name, ec)) / 1e6;
-    std::printf("%-4s %4dx%-4d %5d frames  %6.1f fps  %6.2f MB per second of video\n", name + 6, width, height,
-                frames, frames / spent, megabytes * kFps / frames);
+    std::printf("%-4s %4dx%-4d %5d frames  %6.1f fps  first frame %5.0f ms  %6.2f MB per second of video\n",
+                name + 6, width, height, frames, (frames - 1) / spent, first * 1000.0, megabytes * kFps / frames);
     std::filesystem::remove(name, ec);
 }
 

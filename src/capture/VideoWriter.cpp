@@ -10,7 +10,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
 #include "capture/CaptureTarget.h"
@@ -39,7 +38,8 @@ struct VideoWriter::Impl {
     AVFormatContext* audioFile = nullptr;  // the same as videoFile unless the sound has a file of its own
     StreamEncoder video, audio;
     SwsContext* scaler = nullptr;
-    AVFrame* picture = nullptr;
+    // Two pictures in turn: an encoder may still hold the previous one when the next is drawn.
+    AVFrame* pictures[2] = {};
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
     uint8_t** converted = nullptr;
@@ -80,12 +80,14 @@ bool VideoWriter::Impl::openVideo(int fps) {
     if (!video.openVideo(videoFile, kind.videoCodec, kind.videoOptions, kind.pixelFormat, width, height, fps, why))
         return fail(why);
     AVCodecContext* c = video.context();
-    picture = av_frame_alloc();
-    if (!picture) return fail("out of memory");
-    picture->format = c->pix_fmt;
-    picture->width = width;
-    picture->height = height;
-    if (av_frame_get_buffer(picture, 0) < 0) return fail("out of memory");
+    for (AVFrame*& picture : pictures) {
+        picture = av_frame_alloc();
+        if (!picture) return fail("out of memory");
+        picture->format = c->pix_fmt;
+        picture->width = width;
+        picture->height = height;
+        if (av_frame_get_buffer(picture, 0) < 0) return fail("out of memory");
+    }
     // RGB to RGB is a plain reordering; to YUV the chroma is averaged.
     const bool yuv = c->pix_fmt == AV_PIX_FMT_YUV420P;
     scaler = sws_getContext(width, height, AV_PIX_FMT_RGBA, width, height, c->pix_fmt,
@@ -187,7 +189,7 @@ void VideoWriter::Impl::release() {
     fifo = nullptr;
     if (converted) av_freep(&converted[0]);
     av_freep(&converted);
-    av_frame_free(&picture);
+    for (AVFrame*& picture : pictures) av_frame_free(&picture);
     av_frame_free(&sound);
 }
 
@@ -248,14 +250,15 @@ bool VideoWriter::start(const std::string& path, int width, int height, int fps,
 bool VideoWriter::writeFrame(const uint8_t* rgba, bool bottomUp) {
     Impl& w = *impl_;
     if (w.state != State::Open) return false;
-    if (av_frame_make_writable(w.picture) < 0) return w.fail("out of memory");
+    AVFrame* picture = w.pictures[w.frames % 2];
+    if (av_frame_make_writable(picture) < 0) return w.fail("out of memory");
     const int stride = w.width * 4;
     const uint8_t* rows[1] = {bottomUp ? rgba + size_t(w.height - 1) * size_t(stride) : rgba};
     const int strides[1] = {bottomUp ? -stride : stride};
-    sws_scale(w.scaler, rows, strides, 0, w.height, w.picture->data, w.picture->linesize);
-    w.picture->pts = w.frames;
+    sws_scale(w.scaler, rows, strides, 0, w.height, picture->data, picture->linesize);
+    picture->pts = w.frames;
     std::string why;
-    if (!w.video.send(w.picture, why)) return w.fail(why);
+    if (!w.video.send(picture, why)) return w.fail(why);
     ++w.frames;
     return true;
 }

@@ -181,6 +181,19 @@ TEST(VideoWriter, FinishAfterAnInterruptionKeepsWhatWasWritten) {
     expectExactSound(m, show);
 }
 
+// Interrupted before the first frame: still a clean finish, every file under its name.
+TEST(VideoWriter, FinishWithNoFrames) {
+    const char* const paths[] = {"show.mp4", "show.mkv", "shot.png"};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        testing_support::ScratchDir dir;
+        capture::VideoWriter writer;
+        ASSERT_TRUE(writer.open(dir.file(path), 96, 64, 30)) << writer.error();
+        EXPECT_TRUE(writer.finish()) << writer.error();
+        for (const std::string& name : filesIn(dir.path())) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+    }
+}
+
 TEST(VideoWriter, WithoutSound) {
     testing_support::ScratchDir dir;
     const Show show;
