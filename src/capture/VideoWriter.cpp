@@ -49,7 +49,7 @@ struct VideoWriter::Impl {
     ~Impl() { release(); }
 
     bool fail(const std::string& why) {
-        if (error.empty()) error = "Cannot write capture \"" + path + "\": " + why + ".";
+        if (error.empty()) error = "Cannot capture to \"" + path + "\": " + why + ".";
         state = State::Failed;
         return false;
     }

@@ -124,6 +124,19 @@ void expectRgb(const uint8_t* p, const uint8_t* want, const char* where) {
 
 }  // namespace
 
+// The render targets' contexts share textures with the window's, as on a display.
+TEST_F(HeadlessGl, ContextsShareTextures) {
+    ASSERT_EQ(SDL_GL_MakeCurrent(window_, shared_), 0) << SDL_GetError();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const uint8_t texel[4] = {9, 8, 7, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glFinish();
+    ASSERT_EQ(SDL_GL_MakeCurrent(window_, context_), 0) << SDL_GetError();
+    EXPECT_EQ(glIsTexture(texture), GLboolean(GL_TRUE));
+}
+
 TEST_F(HeadlessGl, ClearsDrawsAndReadsBackWithoutADisplay) {
     const int width = 1920, height = 1080;  // larger than the window: the target sets the size
     bindTarget(width, height);
