@@ -89,6 +89,7 @@ std::string audioBesidePattern(const std::string& pattern) {
 
 void setSequence(CaptureTarget& t, const std::string& pattern, const std::string& audio) {
     t.kind = &kindNamed("png");
+    t.sequence = true;
     t.video = pattern;
     t.videoPart = partName(pattern);
     t.audio = audio;

@@ -27,9 +27,10 @@ struct OutputKind {
 
 struct CaptureTarget {
     const OutputKind* kind = nullptr;
+    bool sequence = false;     // numbered frame files, the sound in a file of its own
     std::string video;         // final name, or a frame-name pattern for a sequence
     std::string videoPart;     // the name written while capturing
-    std::string audio;         // final name of a separate audio file (sequences), else empty
+    std::string audio;         // final name of the sequence's sound file, else empty
     std::string audioPart;
     std::string folderToMake;  // a folder named with a trailing slash that does not exist yet
 };

@@ -169,11 +169,11 @@ bool VideoWriter::Impl::closeFiles(bool complete) {
 
 void VideoWriter::Impl::removeParts() {
     std::error_code ec;
-    if (target.audio.empty()) {
-        std::filesystem::remove(target.videoPart, ec);
-    } else {
+    if (target.sequence) {
         for (int64_t i = 0; i <= frames; ++i) std::filesystem::remove(frameName(target.videoPart, i), ec);
-        std::filesystem::remove(target.audioPart, ec);
+        if (!target.audioPart.empty()) std::filesystem::remove(target.audioPart, ec);
+    } else if (!target.videoPart.empty()) {
+        std::filesystem::remove(target.videoPart, ec);
     }
     if (madeFolder) std::filesystem::remove(target.folderToMake, ec);  // only when empty
 }
@@ -226,6 +226,10 @@ bool VideoWriter::start(const std::string& path, int width, int height, int fps,
     w.width = width;
     w.height = height;
     w.channels = channels;
+    if (audioSampleRate == 0) {  // a silent sequence has no sound file
+        w.target.audio.clear();
+        w.target.audioPart.clear();
+    }
     if (!w.target.folderToMake.empty()) {
         std::error_code ec;
         if (!std::filesystem::create_directory(w.target.folderToMake, ec)) return w.fail(ec.message());
@@ -290,12 +294,12 @@ bool VideoWriter::finish() {
         return false;
     }
     std::error_code ec;
-    if (w.target.audio.empty()) {
-        std::filesystem::rename(w.target.videoPart, w.target.video, ec);
-    } else {
+    if (w.target.sequence) {
         for (int64_t i = 0; i < w.frames && !ec; ++i)
             std::filesystem::rename(frameName(w.target.videoPart, i), frameName(w.target.video, i), ec);
-        if (!ec && w.audio.isOpen()) std::filesystem::rename(w.target.audioPart, w.target.audio, ec);
+        if (!ec && !w.target.audio.empty()) std::filesystem::rename(w.target.audioPart, w.target.audio, ec);
+    } else {
+        std::filesystem::rename(w.target.videoPart, w.target.video, ec);
     }
     if (ec) {
         w.fail("could not give the file its name (" + ec.message() + ")");

@@ -38,7 +38,7 @@ public:
     const std::string& error() const;
     int64_t framesWritten() const;
     int64_t samplesWritten() const;  // per channel
-    // The final name (the frame pattern for a sequence) and the separate sound file, if any.
+    // The final name (the frame pattern for a sequence) and the sequence's sound file, if any.
     const std::string& videoName() const;
     const std::string& audioName() const;
 

@@ -194,14 +194,29 @@ TEST(VideoWriter, FinishWithNoFrames) {
     }
 }
 
+// A sample rate of 0: pictures only, and a sequence has no sound file.
 TEST(VideoWriter, WithoutSound) {
-    testing_support::ScratchDir dir;
-    const Show show;
-    capture::VideoWriter writer;
-    ASSERT_TRUE(writer.open(dir.file("silent.mkv"), show.width, show.height, show.fps, 0)) << writer.error();
-    ASSERT_TRUE(writeFrames(writer, show, show.frames));
-    ASSERT_TRUE(writer.finish()) << writer.error();
-    const Media m = readMedia(dir.file("silent.mkv"));
-    expectLossless(m, show);
-    EXPECT_TRUE(m.samples.empty());
+    struct Case {
+        const char* path;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"silent.mkv", {"silent.mkv"}},
+        {"silent.png", {"silent-000000.png", "silent-000001.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        testing_support::ScratchDir dir;
+        Show show;
+        show.frames = 2;
+        capture::VideoWriter writer;
+        ASSERT_TRUE(writer.open(dir.file(c.path), show.width, show.height, show.fps, 0)) << writer.error();
+        ASSERT_TRUE(writeFrames(writer, show, show.frames));
+        ASSERT_TRUE(writer.finish()) << writer.error();
+        EXPECT_EQ(filesIn(dir.path()), c.files);
+        EXPECT_EQ(writer.audioName(), "");
+        const Media m = readMedia(writer.videoName());
+        expectLossless(m, show);
+        EXPECT_TRUE(m.samples.empty());
+    }
 }
