@@ -2,6 +2,10 @@
 // and sound, repeatable output, the frame sequence, and nothing left behind on failure.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,6 +13,7 @@
 #include "Synthetic.h"
 #include "capture/AudioPacing.h"
 #include "capture/CaptureTarget.h"
+#include "capture/StreamEncoder.h"
 #include "capture/VideoWriter.h"
 #include "support/TestSupport.h"
 
@@ -219,4 +224,16 @@ TEST(VideoWriter, WithoutSound) {
         expectLossless(m, show);
         EXPECT_TRUE(m.samples.empty());
     }
+}
+
+// An encoder this FFmpeg lacks is named in the message.
+TEST(StreamEncoder, NamesAMissingEncoder) {
+    AVFormatContext* file = nullptr;
+    ASSERT_GE(avformat_alloc_output_context2(&file, nullptr, "matroska", "unused.mkv"), 0);
+    capture::StreamEncoder encoder;
+    std::string error;
+    EXPECT_FALSE(encoder.openVideo(file, "no_such_codec", "", "bgr0", 96, 64, 30, error));
+    EXPECT_EQ(error, "this FFmpeg has no no_such_codec encoder");
+    EXPECT_FALSE(encoder.openAudio(file, "no_such_codec", 44100, 2, error));
+    avformat_free_context(file);
 }
