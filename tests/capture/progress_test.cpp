@@ -1,6 +1,7 @@
 // The progress line: its text, its pace, and its newline at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
