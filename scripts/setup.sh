@@ -9,6 +9,7 @@ PACKAGES=(
   libgl-dev libgl1-mesa-dri libglx-mesa0
   libegl1 libegl-mesa0
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  libcli11-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev
   xvfb xauth libx11-dev libxtst-dev
