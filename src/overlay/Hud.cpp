@@ -59,14 +59,14 @@ void Hud::addLine(const char* format, ...) {
     line[fitChars_] = '\0';
 }
 
-void Hud::addError(const char* error) {
+void Hud::addError(const char* error, std::size_t size) {
     if (!error || error[0] == '\0' || fitChars_ == 0) return;
     firstErrorLine_ = lineCount_;
-    const std::size_t length = std::strlen(error);
+    const std::size_t length = strnlen(error, size);
     for (std::size_t at = 0; at < length && lineCount_ < kMaxLines &&
                              lineCount_ - firstErrorLine_ < kErrorRows;
          at += std::size_t(fitChars_))
-        addLine("%.*s", fitChars_, error + at);
+        addLine("%.*s", int(std::min(std::size_t(fitChars_), length - at)), error + at);
 }
 
 void Hud::draw(const HudInfo& info, int windowWidth, int windowHeight) {
@@ -78,17 +78,19 @@ void Hud::draw(const HudInfo& info, int windowWidth, int windowHeight) {
     addLine("%5.1f fps %6.2f ms", double(info.fps), double(info.frameMs));
     char speed[24] = "";
     if (info.speed != 1.0f) std::snprintf(speed, sizeof speed, "  speed %.2fx", double(info.speed));
-    addLine("%s%s%s", info.mode, info.paused ? "  paused" : "", speed);
-    addLine("scene %s  camera %s", info.scene, info.camera);
+    // The arrays are read to their size only, terminated or not.
+    constexpr int n = kHudNameChars;
+    addLine("%.*s%s%s", n, info.mode, info.paused ? "  paused" : "", speed);
+    addLine("scene %.*s  camera %.*s", n, info.scene, n, info.camera);
     const int events = std::clamp(info.eventCount, 0, kHudEvents);
-    for (int i = 0; i < events; ++i) addLine("  %.*s", kHudNameChars, info.events[i]);
-    addError(info.error);
+    for (int i = 0; i < events; ++i) addLine("  %.*s", n, info.events[i]);
+    addError(info.error, sizeof info.error);
     drawLines(windowWidth, windowHeight);
 }
 
 void Hud::drawError(const char* error, int windowWidth, int windowHeight) {
     begin(windowWidth);
-    addError(error);
+    addError(error, kHudErrorChars);
     drawLines(windowWidth, windowHeight);
 }
 

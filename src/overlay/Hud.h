@@ -3,6 +3,8 @@
 // any) in red below. Draws into the current framebuffer and leaves the GL state as it found it.
 #pragma once
 
+#include <cstddef>
+
 #include "overlay/HudInfo.h"
 
 class FontSystem;
@@ -15,7 +17,8 @@ public:
     explicit Hud(FontSystem& font);
 
     void draw(const HudInfo& info, int windowWidth, int windowHeight);
-    // Only the error lines, for when the display is off but the script does not parse.
+    // Only the error lines, for when the display is off but the script does not parse (read up
+    // to kHudErrorChars).
     void drawError(const char* error, int windowWidth, int windowHeight);
 
     // Layout in window pixels, origin top-left: line i's glyphs cover y in
@@ -33,7 +36,7 @@ private:
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
-    void addError(const char* error);
+    void addError(const char* error, std::size_t size);
     void drawLines(int windowWidth, int windowHeight);
 
     FontSystem& font_;

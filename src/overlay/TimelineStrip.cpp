@@ -38,9 +38,13 @@ int xOf(float t, float length, int width) {
     return int(std::floor(x));
 }
 
-void fill(int x0, int y0, int x1, int y1, Rgb c) {
+// A quad inside glBegin(GL_QUADS): thousands of bars go down in one batch.
+void quad(int x0, int y0, int x1, int y1, Rgb c) {
     glColor3ub(c.r, c.g, c.b);
-    glRecti(x0, y0, x1, y1);
+    glVertex2i(x0, y0);
+    glVertex2i(x1, y0);
+    glVertex2i(x1, y1);
+    glVertex2i(x0, y1);
 }
 
 }  // namespace
@@ -72,12 +76,13 @@ void TimelineStrip::draw(const EventList& events, float lengthSeconds, float now
     glRecti(0, 0, windowWidth, kHeight);
     glDisable(GL_BLEND);
 
+    glBegin(GL_QUADS);
     if (lengthSeconds > 0) {
         for (float spacing : kTickSeconds) {
             if (spacing / lengthSeconds * float(windowWidth) < kMinTickGap) continue;
             for (float t = spacing; t < lengthSeconds; t += spacing) {
                 const int x = xOf(t, lengthSeconds, windowWidth);
-                fill(x, 0, x + 1, kTickHeight, {90, 90, 90});
+                quad(x, 0, x + 1, kTickHeight, {90, 90, 90});
             }
             break;
         }
@@ -100,11 +105,12 @@ void TimelineStrip::draw(const EventList& events, float lengthSeconds, float now
         }
         rowEnd_[row] = std::max(rowEnd_[row], x1);
         const int top = kHeight - kRowTop - row * kRowPitch;
-        fill(x0, top - kRowPitch + 1, x1, top, eventColour(e.is3D, e.classCode));
+        quad(x0, top - kRowPitch + 1, x1, top, eventColour(e.is3D, e.classCode));
     }
 
     const int playhead = xOf(now, lengthSeconds, windowWidth);
-    fill(playhead, 0, playhead + kPlayheadWidth, kHeight, kPlayhead);
+    quad(playhead, 0, playhead + kPlayheadWidth, kHeight, kPlayhead);
+    glEnd();
 }
 
 }  // namespace overlay

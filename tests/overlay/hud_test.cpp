@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,12 +106,24 @@ TEST_F(HudTest, TheErrorLineIsRedAndALongOneWrapsWithinTheWindow) {
     EXPECT_EQ(changedPixels(kW - 4, 0, 4, kH), 0);  // wrapped, not run off the edge
 }
 
-TEST_F(HudTest, ANarrowWindowCutsTheLinesAndWritesNothingPastThem) {
+TEST_F(HudTest, BadValuesDrawWithinTheirArraysAndTheWindow) {
     Hud hud(*font);
     hud.draw(info, 30, 40);
     hud.draw(info, 1, 1);
     hud.draw(info, 0, 0);
     EXPECT_EQ(changedPixels(40, 0, kW - 40, kH), 0);
+
+    // Unterminated arrays are read to their size only, a count out of range is kept in range.
+    auto heapInfo = std::make_unique<HudInfo>();
+    for (auto* text : {heapInfo->scene, heapInfo->camera, heapInfo->mode})
+        std::memset(text, 'x', overlay::kHudNameChars);
+    std::memset(heapInfo->events, 'x', sizeof heapInfo->events);
+    std::memset(heapInfo->error, 'x', sizeof heapInfo->error);
+    for (int count : {99, -3}) {
+        heapInfo->eventCount = count;
+        hud.draw(*heapInfo, kW, kH);
+    }
+    hud.drawError(heapInfo->error, kW, kH);
 }
 
 // Each overlay drawing, over a state unlike its own, puts every value back.
