@@ -90,7 +90,7 @@ ScreenshotResult saveScreenshot(const char* folder, float musicTime, int w, int 
 
     const std::string temporary = first + ".part";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return failure(temporary, std::strerror(errno));
+    if (!file) return failure(first, (std::string("cannot write: ") + std::strerror(errno)).c_str());
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;

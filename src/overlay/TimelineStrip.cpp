@@ -108,7 +108,8 @@ void TimelineStrip::draw(const EventList& events, float lengthSeconds, float now
         quad(x0, top - kRowPitch + 1, x1, top, eventColour(e.is3D, e.classCode));
     }
 
-    const int playhead = xOf(now, lengthSeconds, windowWidth);
+    // At the music's end the playhead stays inside the window.
+    const int playhead = std::min(xOf(now, lengthSeconds, windowWidth), windowWidth - kPlayheadWidth);
     quad(playhead, 0, playhead + kPlayheadWidth, kHeight, kPlayhead);
     glEnd();
 }

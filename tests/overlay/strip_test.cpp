@@ -97,8 +97,9 @@ TEST_F(StripTest, TimeAtInvertsTheDrawnPosition) {
 
     // A bar at the time of a click is drawn under the click.
     add(0, FX_SKIN, TimelineStrip::timeAt(333, kW, kLength), TimelineStrip::timeAt(333, kW, kLength));
-    TimelineStrip().draw(events, kLength, 0, kW, kH);
+    TimelineStrip().draw(events, kLength, kLength + 5, kW, kH);  // past the end
     EXPECT_TRUE(is(333, rowY(0), overlay::eventColour(0, FX_SKIN)));
+    EXPECT_TRUE(is(kW - 1, 1, TimelineStrip::kPlayhead));
     EXPECT_FALSE(is(332, rowY(0), overlay::eventColour(0, FX_SKIN)));
 }
 
