@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "engine/ZYL_DemoEngine.h"
+#include "overlay/FrameTimer.h"
+#include "overlay/Hud.h"
+#include "overlay/HudInfo.h"
+#include "overlay/Screenshot.h"
+#include "overlay/TimelineStrip.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "scene3d/zylEngine.h"
@@ -33,6 +38,12 @@ const float kSpeeds[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f};
 constexpr int NORMAL_SPEED = 3;
 
 std::vector<Watched> watched;
+overlay::Hud* hud = nullptr;
+overlay::TimelineStrip strip;
+overlay::FrameTimer frameTimer;
+overlay::RecentEvents recent;
+overlay::HudInfo hudInfo;
+bool hudOn = true, stripOn = true, screenshotAsked = false;
 double lastLookMs = -1e12;
 double lastFrameMs = -1;
 std::string error;
@@ -112,7 +123,7 @@ float neighbourEvent(const DemoEngine& engine, float now, bool forward) {
     return best < 0 ? 0.0f : best;
 }
 
-enum class Transport { Pause, Seek, Event, Restart, Speed };
+enum class Transport { Pause, Seek, Event, Restart, Speed, Hud, Strip, Screenshot };
 struct TransportKey {
     int key;
     Transport act;
@@ -124,7 +135,25 @@ const TransportKey kTransportKeys[] = {
     {platform::VK_UP, Transport::Seek, 10},     {platform::VK_PRIOR, Transport::Event, -1},
     {platform::VK_NEXT, Transport::Event, 1},   {platform::VK_F1 + 4, Transport::Restart, 0},
     {platform::VK_OEM_MINUS, Transport::Speed, -1}, {platform::VK_OEM_PLUS, Transport::Speed, 1},
+    {platform::VK_F1, Transport::Hud, 0},           {platform::VK_F1 + 1, Transport::Strip, 0},
+    {platform::VK_F1 + 7, Transport::Screenshot, 0},
 };
+
+void notePlayed(const char* name, float musicTime) { recent.note(name, musicTime); }
+
+// The music's length in seconds (orders for a module), or the timeline's end without music.
+float showLength(const DemoEngine& engine) {
+    float length = 0;
+    if (engine.musicIsStream) length = float(engine.music.endPosition) / (44100.0f * 4.0f);
+    if (engine.musicIsModule) length = float(engine.music.endPosition);
+    for (int i = 0; i < engine.events.count(); ++i) length = std::max(length, engine.events.record(i).end);
+    return length > 0 ? length : 1.0f;
+}
+
+const char* modeName(const DemoEngine& engine) {
+    if (engine.renderToTexture) return "layered";
+    return engine.glowOn ? "glow" : "direct";
+}
 
 }  // namespace
 
@@ -183,7 +212,41 @@ bool reloadAtCurrentTime(DemoEngine& engine) {
     return true;
 }
 
+void afterRender(DemoEngine& engine, int w, int h) {
+    const float now = engine.musicTime();
+    frameTimer.frame(platform::tickMs());
+    if (screenshotAsked) {
+        screenshotAsked = false;
+        const overlay::ScreenshotResult shot = overlay::saveScreenshot(".", now, w, h);
+        platform::warn("author", "%s%s", shot.ok ? "screenshot " : "", shot.text.c_str());
+    }
+    if (stripOn) strip.draw(engine.events, showLength(engine), now, w, h);
+    if (!hud) return;
+    if (!hudOn) {
+        if (!error.empty()) hud->drawError(error.c_str(), w, h);
+        return;
+    }
+    overlay::HudInfo& info = hudInfo;
+    info.musicTime = now;
+    info.fps = frameTimer.fps();
+    info.frameMs = frameTimer.averageMs();
+    recent.fill(info, now);
+    overlay::copyText(info.scene, engine.layers[GLOW_LAYER].sceneName());
+    overlay::copyText(info.camera, engine.layers[GLOW_LAYER].cameraName());
+    overlay::copyText(info.mode, modeName(engine));
+    info.paused = isPaused;
+    info.speed = kSpeeds[speedIndex];
+    overlay::copyText(info.error, error.c_str());
+    hud->draw(info, w, h);
+}
+
 void begin(DemoEngine& engine) {
+    if (engine.scroller.font() && !hud) {
+        static overlay::Hud theHud(*engine.scroller.font());
+        hud = &theHud;
+    }
+    engine.onEventPlayed = notePlayed;
+    platform::showCursor(true);
     rememberFiles(engine);
     lastLookMs = platform::tickMs();
     speedIndex = NORMAL_SPEED;
@@ -204,6 +267,9 @@ void frame(DemoEngine& engine, const bool* keys, double nowMs) {
             case Transport::Seek: seekTo(engine, now + k.amount); break;
             case Transport::Event: seekTo(engine, neighbourEvent(engine, now, k.amount > 0)); break;
             case Transport::Restart: seekTo(engine, engine.startTime); break;
+            case Transport::Hud: hudOn = !hudOn; break;
+            case Transport::Strip: stripOn = !stripOn; break;
+            case Transport::Screenshot: screenshotAsked = true; break;
             case Transport::Speed: {
                 const int last = int(sizeof kSpeeds / sizeof kSpeeds[0]) - 1;
                 speedIndex += int(k.amount);
@@ -214,6 +280,12 @@ void frame(DemoEngine& engine, const bool* keys, double nowMs) {
         }
     }
     for (int i = 0; i < 256; ++i) keysBefore[i] = keys[i];
+
+    // A click on the strip seeks there.
+    int x = 0, y = 0, w = 0, h = 0;
+    platform::windowSize(w, h);
+    if (platform::takeClick(x, y) && stripOn && overlay::TimelineStrip::contains(x, y, w, h))
+        seekTo(engine, overlay::TimelineStrip::timeAt(x, w, showLength(engine)));
 
     // The author's clock runs at the chosen speed, and stands while paused.
     if (engine.timeHeld && !isPaused && lastFrameMs >= 0)

@@ -18,6 +18,10 @@ const std::string& lastError();
 float speed();
 bool paused();
 
+// After the frame is drawn, before it is shown: a screenshot asked for, then the heads-up
+// display and the timeline strip (never in the screenshot).
+void afterRender(DemoEngine& engine, int windowWidth, int windowHeight);
+
 // Moves the show to a music time (clamped at 0), music and state together.
 void seekTo(DemoEngine& engine, float musicTime);
 // Reads the script and what it names again and rebuilds the show at the current music time.

@@ -169,6 +169,11 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
             done = true;
             continue;
         }
+        if (options.author && platform::active) {
+            int w = 0, h = 0;
+            platform::windowSize(w, h);
+            author::afterRender(theEngine, w, h);
+        }
         platform::takeKeyPresses(passKeys);
         if (passKeys[platform::VK_ESCAPE]) {
             done = true;

@@ -11,7 +11,10 @@ void DemoEngine::playRecord(const Event& record) {
 
 void DemoEngine::playEvents() {
     if (!playActions) return;
-    if (!events.nextDue(musicTime())) return;
-    playRecord(events.record(events.current()));
+    const float now = musicTime();
+    if (!events.nextDue(now)) return;
+    const Event& record = events.record(events.current());
+    playRecord(record);
+    if (onEventPlayed) onEventPlayed(record.name, now);
     events.markHandled();
 }

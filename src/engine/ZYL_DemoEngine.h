@@ -103,6 +103,9 @@ public:
     bool glowOn = false;
     bool renderToTexture = false;
 
+    // Told of every event playback carries out (the author's display lists them), or null.
+    void (*onEventPlayed)(const char* name, float musicTime) = nullptr;
+
     // The author's clock: while `timeHeld`, music time is `heldTime` (the music is silent).
     bool timeHeld = false;
     float heldTime = 0;

@@ -19,6 +19,9 @@ namespace {
 // Keys that went down since the last takeKeyPresses: a press and release within one frame
 // still counts once.
 bool keysHit[256] = {};
+// The last mouse click since takeClick, in window pixels from the top left.
+bool clicked = false;
+int clickX = 0, clickY = 0;
 // A quit that arrived while waitResponsive was pumping, handed on by the next pumpMessage.
 bool quitPending = false;
 }  // namespace
@@ -304,6 +307,24 @@ void resetInput() {
     active = true;
 }
 
+bool takeClick(int& x, int& y) {
+    if (!clicked) return false;
+    clicked = false;
+    x = clickX;
+    y = clickY;
+    return true;
+}
+
+void windowSize(int& w, int& h) {
+    w = h = 0;
+    if (window) SDL_GL_GetDrawableSize(window, &w, &h);
+}
+
+void showCursor(bool on) {
+    SDL_ShowCursor(on ? SDL_ENABLE : SDL_DISABLE);
+    cursorHidden = !on;
+}
+
 void takeKeyPresses(bool out[256]) {
     for (int i = 0; i < 256; ++i) {
         out[i] = keys[i] || keysHit[i];
@@ -350,6 +371,13 @@ bool pumpMessage(bool& quit, int& exitCode) {
             applyKey(virtualKeyFromSdl(e.key.keysym.sym), e.type == SDL_KEYDOWN, alt);
             break;
         }
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                clicked = true;
+                clickX = e.button.x;
+                clickY = e.button.y;
+            }
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) active = false;
             if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN ||

@@ -84,6 +84,13 @@ void resetInput();
 // call, even if already released (a quick tap within one frame). Clears the presses.
 void takeKeyPresses(bool out[256]);
 
+// The last left click since the previous call, in window pixels from the top left.
+bool takeClick(int& x, int& y);
+// The window's drawable size in pixels (0 x 0 without a window).
+void windowSize(int& w, int& h);
+// Shows or hides the mouse pointer over the window (hidden while the show runs).
+void showCursor(bool on);
+
 // Waits about `ms` milliseconds while keeping the window alive: messages are taken (keys
 // remembered, a quit handed on to the next pumpMessage) and the window is drawn black.
 void waitResponsive(int ms);
