@@ -7,7 +7,8 @@ include(GoogleTest)
 file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS tests/support/*.cpp)
 add_library(testsupport STATIC ${SUPPORT_SOURCES})
 target_include_directories(testsupport PUBLIC tests src)
-target_link_libraries(testsupport PUBLIC demo_twod GTest::gtest GTest::gmock)
+# The tests make their JPEG fixtures with the tools' writer.
+target_link_libraries(testsupport PUBLIC demo_twod tool_common GTest::gtest GTest::gmock)
 target_compile_definitions(testsupport PUBLIC
   DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   DEMO_BINARY_DIR="${CMAKE_BINARY_DIR}"

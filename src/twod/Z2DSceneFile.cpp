@@ -2,6 +2,7 @@
 // each for one sprite slot).
 #include <cstdio>
 
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "twod/Scene2D.h"
 #include "twod/Z2DFormat.h"
@@ -84,6 +85,7 @@ void uploadSlot(GLuint texture, const Sprite2D& s) {
 void Scene2D::loadSceneFile(const char* fileName) {
     std::FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
     if (!file) {
+        platform::warn("twod", "scene file %s not found", fileName ? fileName : "(no file named)");
         platform::messageBox("Z2D Scene File Not Founde.", "Z2D Loading ERROR", platform::Buttons::Ok,
                              platform::Icon::Information);
         return;

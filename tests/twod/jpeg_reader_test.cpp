@@ -8,7 +8,7 @@
 
 #include "support/TestSupport.h"
 #include "twod/JpegReader.h"
-#include "twod/JpegWriter.h"
+#include "common/JpegWriter.h"
 
 using namespace testing_support;
 

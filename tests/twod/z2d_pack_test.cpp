@@ -5,7 +5,7 @@
 
 #include "support/TestSupport.h"
 #include "twod/Scene2D.h"
-#include "twod/Z2DScenePacker.h"
+#include "common/Z2DScenePacker.h"
 #include "z2d_test_files.h"
 
 using namespace testing_support;
@@ -22,7 +22,7 @@ TEST(Z2DPack, WritesTheSceneLayoutByteForByte) {
                                  char(8) + "backdrop" + char(0) + le32(int(a.size())) + a + '\xFF' +
                                  char(0) + char(9) + le32(int(b.size())) + b + '\xFF';
     EXPECT_EQ(readFile(dir.file("out.z2d")), expected);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out.z2d.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.z2d.packing")));
 }
 
 TEST(Z2DPack, PackedFilesLoadIntoTheScene) {
@@ -85,7 +85,7 @@ TEST(Z2DPack, RefusalsLeaveTheTargetUntouched) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_EQ(readFile(dir.file("out.z2d")), "old contents");
-        EXPECT_FALSE(std::filesystem::exists(dir.file("out.z2d.tmp")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.z2d.packing")));
     }
 }
 

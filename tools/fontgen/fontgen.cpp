@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fontgen/GlyphSheet.h"
-#include "twod/JpegWriter.h"
+#include "common/JpegWriter.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

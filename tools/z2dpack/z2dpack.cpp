@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "twod/Z2DScenePacker.h"
+#include "common/Z2DScenePacker.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

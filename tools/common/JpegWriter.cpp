@@ -1,4 +1,4 @@
-#include "twod/JpegWriter.h"
+#include "common/JpegWriter.h"
 
 #include <csetjmp>
 #include <cstddef>
