@@ -59,7 +59,10 @@ foreach(dir ${TEST_DIRS})
     DISCOVERY_TIMEOUT 60)
 endforeach()
 
-# The text tests run the font-image tool.
+# The text tests run the font-image tool, the 2D tests the packer and every tool's --help.
 if(TARGET test_text AND TARGET fontgen)
   add_dependencies(test_text fontgen)
+endif()
+if(TARGET test_twod)
+  add_dependencies(test_twod z2dpack imagegen fontgen scriptsum)
 endif()

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/JpegFiles.h"
 #include "twod/Z2DFormat.h"
 
 namespace {
@@ -12,16 +13,6 @@ namespace {
 constexpr int kSlots = 10;
 constexpr std::size_t kMaxName = 255;
 constexpr std::size_t kMaxEntries = 255;
-
-// The tool packs only JPEG files: a picture of another kind would load as nothing.
-bool readJpeg(const std::string& path, std::vector<unsigned char>& bytes) {
-    if (!z2d::readPackable("z2dpack", path.c_str(), bytes)) return false;
-    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
-        std::fprintf(stderr, "z2dpack: %s is not a JPEG file\n", path.c_str());
-        return false;
-    }
-    return true;
-}
 
 bool entryAcceptable(const Z2DSceneEntry& e) {
     if (e.slot < 0 || e.slot >= kSlots) {
@@ -70,7 +61,7 @@ bool packSceneFile(const std::string& outPath, const std::vector<Z2DSceneEntry>&
     out.push_back(static_cast<unsigned char>(entries.size()));
     std::vector<unsigned char> jpeg;
     for (const Z2DSceneEntry& e : entries) {
-        if (!entryAcceptable(e) || !readJpeg(e.jpegPath, jpeg)) return false;
+        if (!entryAcceptable(e) || !readJpegBytes("z2dpack", e.jpegPath, jpeg)) return false;
         out.push_back(static_cast<unsigned char>(e.name.size()));
         out.insert(out.end(), e.name.begin(), e.name.end());
         out.push_back(static_cast<unsigned char>(e.slot));
