@@ -50,7 +50,7 @@ bool readSceneTable(std::FILE* file, const char* path, SceneEntry (&entries)[kMa
             complain(path, "carries a length of zero or less");
             return false;
         }
-        if (long(length) > size - start) {
+        if (!z2d::streamFits(long(length), size - start)) {
             std::fprintf(stderr, "Z2D scene file %s: entry %d needs %ld bytes, %ld remain\n", path, i + 1,
                          long(length), size - start);
             complain(path, "carries a length that runs past its end");
