@@ -7,7 +7,8 @@ include(GoogleTest)
 file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS tests/support/*.cpp)
 add_library(testsupport STATIC ${SUPPORT_SOURCES})
 target_include_directories(testsupport PUBLIC tests src)
-target_link_libraries(testsupport PUBLIC demo_twod GTest::gtest GTest::gmock)
+# The tests make their JPEG fixtures with the tools' writer.
+target_link_libraries(testsupport PUBLIC demo_twod tool_common GTest::gtest GTest::gmock)
 target_compile_definitions(testsupport PUBLIC
   DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   DEMO_BINARY_DIR="${CMAKE_BINARY_DIR}"
@@ -58,7 +59,10 @@ foreach(dir ${TEST_DIRS})
     DISCOVERY_TIMEOUT 60)
 endforeach()
 
-# The text tests run the font-image tool.
+# The text tests run the font-image tool, the 2D tests the packer and every tool's --help.
 if(TARGET test_text AND TARGET fontgen)
   add_dependencies(test_text fontgen)
+endif()
+if(TARGET test_twod)
+  add_dependencies(test_twod z2dpack imagegen fontgen scriptsum musicgen)
 endif()

@@ -10,6 +10,7 @@
 #include "engine/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Platform.h"
+#include "twod/Z2DSkinPacker.h"
 
 namespace {
 
@@ -21,24 +22,6 @@ bool fileExists(const char* path) {
     std::FILE* f = std::fopen(path, "rb");
     if (f) std::fclose(f);
     return f != nullptr;
-}
-
-// Appends a whole file, then the one 0xFF byte that separates streams. Returns false on a
-// read or write error.
-bool copyWithSeparator(std::FILE* in, std::FILE* out) {
-    char buffer[8192];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-        if (std::fwrite(buffer, 1, n, out) != n) return false;
-    if (std::ferror(in)) return false;
-    return std::fputc(0xFF, out) != EOF;
-}
-
-long fileSize(std::FILE* f) {
-    std::fseek(f, 0, SEEK_END);
-    long n = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    return n;
 }
 
 int maxLayerSize() {
@@ -78,53 +61,7 @@ float floatAttr(const TiXmlElement* e, const char* name) {
 }  // namespace
 
 bool DemoEngine::packLayerFile(const char* packedFile, const char* baseJpeg, const char* maskJpeg) {
-    // Everything goes to a file beside the target first: a failure leaves the old one as it was.
-    const std::string temporary = std::string(packedFile) + ".packing";
-    std::FILE* out = std::fopen(temporary.c_str(), "wb");
-    if (!out) {
-        packerBox("engine2D: Fatal Error, packing. target packed file may be in use");
-        return false;
-    }
-    std::FILE* base = std::fopen(baseJpeg, "rb");
-    if (!base) {
-        std::fclose(out);
-        std::remove(temporary.c_str());
-        packerBox("engine2D: Fatal Error, packing , can't open JPG base");
-        return false;
-    }
-    std::FILE* mask = nullptr;
-    if (maskJpeg) {
-        mask = std::fopen(maskJpeg, "rb");
-        if (!mask) {
-            std::fclose(base);
-            std::fclose(out);
-            std::remove(temporary.c_str());
-            packerBox("engine2D: Fatal Error, packing, can`t open Mask JPG");
-            return false;
-        }
-    }
-
-    static const char kSignature[28] = {'N', 'u', 'b', ' ', 'L', 'a', 'y', 'e', 'r', 'T',
-                                        'e', 'x', 't', ' ', '2', 'd', 'E', 'n', 'g', 'i',
-                                        'n', 'e', ' ', 'f', 'i', 'l', 'e', 's'};
-    const long n = fileSize(base);
-    const unsigned char header[5] = {
-        static_cast<unsigned char>(mask ? 2 : 1),
-        static_cast<unsigned char>(n & 0xFF), static_cast<unsigned char>((n >> 8) & 0xFF),
-        static_cast<unsigned char>((n >> 16) & 0xFF), static_cast<unsigned char>((n >> 24) & 0xFF)};
-    bool ok = n >= 0 && n <= 0x7FFFFFFFL && std::fwrite(kSignature, 1, 28, out) == 28 &&
-              std::fwrite(header, 1, 5, out) == 5 && copyWithSeparator(base, out);
-    if (ok && mask) ok = copyWithSeparator(mask, out);
-    std::fclose(base);
-    if (mask) std::fclose(mask);
-    ok = (std::fclose(out) == 0) && ok;
-    if (ok) ok = std::rename(temporary.c_str(), packedFile) == 0;
-    if (!ok) {
-        std::remove(temporary.c_str());
-        std::fprintf(stderr, "engine2D: could not write the packed skin file %s; the old one stays\n",
-                     packedFile);
-    }
-    return ok;
+    return packSkinFile(packedFile, baseJpeg, maskJpeg);
 }
 
 void DemoEngine::loadObjects2D(const char* fileName) {

@@ -72,14 +72,9 @@ void RenderTarget::runPersistenceFade() {
     glEnable(GL_BLEND);
     glColor4f(0, 0, 0, fadeAlpha_);
     glDisable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 0);
-    glVertex2f(w, 0);
-    glVertex2f(w, h);
-    glVertex2f(0, h);
-    glEnd();
+    drawQuad(0, 0, w, h);
 
-    glPopMatrix();
+    endOrtho();
     glEnable(GL_COLOR_MATERIAL);
     glEnable(GL_LIGHTING);
     glDepthMask(GL_TRUE);
@@ -112,15 +107,9 @@ void RenderTarget::runRadialTrail() {
         if (spent && radialDecay_ >= 0.0f) break;  // every later quad is spent too
         if (!spent) {
             const float lo = inset, hi = 1.0f - inset;
+            const QuadTexCoords middle = textureRect(lo, lo, hi, hi);
             glColor4f(0.5f, 0.5f, 0.5f, alpha);
-            glTexCoord2f(lo, lo);
-            glVertex2f(0, 0);
-            glTexCoord2f(hi, lo);
-            glVertex2f(kRadialArea, 0);
-            glTexCoord2f(hi, hi);
-            glVertex2f(kRadialArea, kRadialArea);
-            glTexCoord2f(lo, hi);
-            glVertex2f(0, kRadialArea);
+            quadVertices(0, 0, kRadialArea, kRadialArea, &middle);
         }
         inset += radialStep_;
         alpha -= radialDecay_;
@@ -133,5 +122,5 @@ void RenderTarget::runRadialTrail() {
     glEnable(GL_TEXTURE_GEN_S);
     glEnable(GL_TEXTURE_GEN_T);
     glDepthMask(GL_TRUE);
-    glPopMatrix();
+    endOrtho();
 }

@@ -110,7 +110,6 @@ void RenderTarget::setup(int width, int height, int viewportWidth, int viewportH
     enabled_ = false;
     created_ = false;
     resetPassSettings();
-    for (auto& corner : cornerColours_) corner[0] = corner[1] = corner[2] = 1.0f;
     opacity_ = 0.6f;
     viewportX_ = 0;
     viewportY_ = 0;
@@ -282,15 +281,9 @@ void RenderTarget::draw() {
     glBindTexture(GL_TEXTURE_2D, texture_);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    static const float corners[4][4] = {{0, 0, 0, 0}, {1, 0, 1, 0}, {1, 1, 1, 1}, {0, 1, 0, 1}};
-    glBegin(GL_QUADS);
-    for (int i = 0; i < 4; ++i) {
-        glColor4f(cornerColours_[i][0], cornerColours_[i][1], cornerColours_[i][2], opacity_);
-        glTexCoord2f(corners[i][2], corners[i][3]);
-        glVertex3f(corners[i][0] * w, corners[i][1] * h, 0.0f);
-    }
-    glEnd();
-    glPopMatrix();
+    glColor4f(1, 1, 1, opacity_);
+    drawQuad(0, 0, w, h, &kTextureUpright);
+    endOrtho();
 }
 
 void RenderTarget::setViewport(float x, float y, float width, float height) {

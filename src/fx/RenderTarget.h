@@ -82,7 +82,6 @@ private:
     int textureWidth_ = 0;
     int textureHeight_ = 0;
     int viewportX_ = 0, viewportY_ = 0, viewportWidth_ = 0, viewportHeight_ = 0;
-    float cornerColours_[4][3] = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
     float opacity_ = 0.6f;
     GLenum sourceFactors_[9] = {};
     GLenum destFactors_[8] = {};

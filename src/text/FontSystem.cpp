@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "fx/OrthoPass.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -23,16 +25,8 @@ void reportMissing() {
 
 // Draws one glyph cell, 16 x 16 units, with the given texture rectangle.
 void cellQuad(float s0, float s1, float t0, float t1) {
-    glBegin(GL_QUADS);
-    glTexCoord2f(s0, t0);
-    glVertex2i(0, 0);
-    glTexCoord2f(s1, t0);
-    glVertex2i(16, 0);
-    glTexCoord2f(s1, t1);
-    glVertex2i(16, 16);
-    glTexCoord2f(s0, t1);
-    glVertex2i(0, 16);
-    glEnd();
+    const QuadTexCoords cell = textureRect(s0, t0, s1, t1);
+    drawQuad(0, 0, 16, 16, &cell);
 }
 
 // Decodes one font image and uploads it into `texture`. Only a 256 x 128 image is taken: the
@@ -52,11 +46,14 @@ Load loadImage(JpegReader& reader, const char* path, GLuint texture, GLint filte
         return Load::Refused;
     }
     const std::size_t bytes = reader.imageBytes();
-    // A failed decode keeps what was decoded; the rest stays black rather than undefined.
     std::unique_ptr<unsigned char[]> pixels(new unsigned char[bytes]());
     std::fseek(file, start, SEEK_SET);
-    reader.decode(file, pixels.get(), bytes);
+    const bool decoded = reader.decode(file, pixels.get(), bytes);
     std::fclose(file);
+    if (!decoded) {
+        platform::warn("text", "the font image %s cannot be decoded; font not loaded", path);
+        return Load::Refused;
+    }
 
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -141,13 +138,7 @@ void FontSystem::print(int x, int y, const char* format, ...) {
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
 
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(0, extentWidth_, 0, extentHeight_, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    beginOrtho(extentWidth_, extentHeight_, -1, 1, Projection::Restore);
     glTranslated(x, y, 0);
     glScalef(1.43f, 1, 1);
 
@@ -156,10 +147,7 @@ void FontSystem::print(int x, int y, const char* format, ...) {
         glCallLists(count, GL_UNSIGNED_BYTE, glyphs);
     }
 
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    endOrtho(Projection::Restore);
 
     glColor4f(1, 1, 1, 1);
     glEnable(GL_DEPTH_TEST);

@@ -5,19 +5,53 @@
 #include <cstring>
 
 #include <jpeglib.h>  // needs FILE and size_t declared first
+#include <jerror.h>
 
 namespace {
 
 // The library's standard error manager, with an exit that prints as the library would and
 // then jumps back into the call that set the recovery point.
+// It also notes damaged data: the library only warns about a broken scan and fills the rest in,
+// but a picture with holes must not be taken for a whole one.
 struct ReaderError {
     jpeg_error_mgr mgr;
     std::jmp_buf back;
+    void (*standardEmit)(j_common_ptr, int) = nullptr;
+    bool damaged = false;
 };
 
 void readerErrorExit(j_common_ptr c) {
     (*c->err->output_message)(c);
     std::longjmp(reinterpret_cast<ReaderError*>(c->err)->back, 1);
+}
+
+void readerEmitMessage(j_common_ptr c, int level) {
+    ReaderError* err = reinterpret_cast<ReaderError*>(c->err);
+    // Stray bytes between markers are common in cameras' files and harm no pixel.
+    if (level < 0 && err->mgr.msg_code != JWRN_EXTRANEOUS_DATA) err->damaged = true;
+    err->standardEmit(c, level);
+}
+
+void installErrorManager(jpeg_decompress_struct& c, ReaderError& err) {
+    c.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = readerErrorExit;
+    err.standardEmit = err.mgr.emit_message;
+    err.mgr.emit_message = readerEmitMessage;
+}
+
+bool isFourChannel(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
+
+// One row of CMYK samples to RGB, in place: each pixel's four samples are read before its three
+// are written, at a lower offset. Files with Adobe's marker (nearly all of them) store the inks
+// inverted, so there the stored values already are 255 - ink.
+void cmykRowToRgb(JSAMPLE* row, std::size_t width, bool inverted) {
+    for (std::size_t x = 0; x < width; ++x) {
+        const JSAMPLE* in = row + 4 * x;
+        unsigned v[4];
+        for (int i = 0; i < 4; ++i) v[i] = inverted ? in[i] : 255u - in[i];
+        JSAMPLE* out = row + 3 * x;
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<JSAMPLE>((v[i] * v[3] + 127u) / 255u);
+    }
 }
 
 // True when w x h can be decoded into one buffer without overflow or an absurd allocation.
@@ -36,8 +70,7 @@ bool JpegReader::readHeader(std::FILE* file) {
     if (!file) return false;
     jpeg_decompress_struct c;
     ReaderError err;
-    c.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = readerErrorExit;
+    installErrorManager(c, err);
     if (setjmp(err.back)) {
         jpeg_destroy_decompress(&c);
         return false;
@@ -61,8 +94,7 @@ bool JpegReader::decode(std::FILE* file, unsigned char* dst, std::size_t dstSize
     if (!file || (!dst && dstSize > 0)) return false;
     jpeg_decompress_struct c;
     ReaderError err;
-    c.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = readerErrorExit;
+    installErrorManager(c, err);
     if (setjmp(err.back)) {
         jpeg_destroy_decompress(&c);
         return false;
@@ -77,8 +109,10 @@ bool JpegReader::decode(std::FILE* file, unsigned char* dst, std::size_t dstSize
         jpeg_destroy_decompress(&c);
         return false;
     }
-    // Greyscale (and YCbCr) images are converted by the library, so rows are always RGB.
-    c.out_color_space = JCS_RGB;
+    // Greyscale and YCbCr images are converted by the library, CMYK (and YCCK, which the library
+    // turns into CMYK) here, so rows are always RGB.
+    const bool fourChannel = isFourChannel(c.jpeg_color_space);
+    c.out_color_space = fourChannel ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(&c);
 
     const std::size_t stride = std::size_t(c.output_width) * 3;
@@ -89,6 +123,7 @@ bool JpegReader::decode(std::FILE* file, unsigned char* dst, std::size_t dstSize
     while (c.output_scanline < c.output_height) {
         jpeg_read_scanlines(&c, line, 1);
         const std::size_t room = dstSize - written;
+        if (fourChannel) cmykRowToRgb(line[0], c.output_width, c.saw_Adobe_marker);
         const std::size_t n = stride < room ? stride : room;
         if (n > 0) std::memcpy(dst + written, line[0], n);
         written += n;
@@ -104,5 +139,5 @@ bool JpegReader::decode(std::FILE* file, unsigned char* dst, std::size_t dstSize
                      unsigned(c.output_width), unsigned(c.output_height), dstSize);
     }
     jpeg_destroy_decompress(&c);
-    return fits;
+    return fits && !err.damaged;
 }

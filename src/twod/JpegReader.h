@@ -14,7 +14,8 @@ public:
     // An image larger than kMaxPixels is refused with a message (returns false, sizes unchanged).
     bool readHeader(std::FILE* file);
     // Decodes into dst, which holds dstSize bytes; never writes past it. Rows are width * 3
-    // bytes, greyscale images come out as RGB.
+    // bytes; greyscale and CMYK images come out as RGB. False when the picture does not fit or
+    // its data is damaged (dst then keeps what decoded, the rest as the library filled it).
     bool decode(std::FILE* file, unsigned char* dst, std::size_t dstSize);
 
     int width() const { return width_; }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "fx/OrthoPass.h"
 #include "twod/Z2DFormat.h"
 
 // ---- Sprite2D ------------------------------------------------------------------------------
@@ -15,7 +16,14 @@ bool Sprite2D::loadFromStream(std::FILE* file, long p) {
     imageHeight = reader.height();
     pixels.assign(reader.imageBytes(), 0);
     std::fseek(file, p, SEEK_SET);
-    reader.decode(file, pixels.data(), pixels.size());  // a broken stream keeps what decoded
+    if (!reader.decode(file, pixels.data(), pixels.size())) {
+        // A picture that cannot be decoded whole is treated as missing.
+        std::vector<unsigned char>().swap(pixels);
+        loaded = false;
+        visible = false;
+        imageWidth = imageHeight = 0;
+        return false;
+    }
     loaded = true;
     visible = true;
     centred = false;
@@ -102,15 +110,12 @@ void drawSlot(const Sprite2D& s) {
     glDepthMask(GL_FALSE);
     glBlendFunc(GL_SRC_ALPHA, s.additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     if (s.tinted && !s.additive) {
-        // Rows are stored top row first, so t = 0 is the picture's top: upright, unmirrored.
-        static const float texCoords[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        // Rows are stored top row first: the picture lies upright and unmirrored.
         glColor4f(s.grey, s.grey, s.grey, s.opacity);
-        glBegin(GL_QUADS);
-        for (int i = 0; i < 4; ++i) {
-            glTexCoord2f(texCoords[i][0], texCoords[i][1]);
-            glVertex3f(float(s.corners[i][0]), float(s.corners[i][1]), 0.0f);
-        }
-        glEnd();
+        const int(&bottomLeft)[2] = s.corners[1];
+        const int(&topRight)[2] = s.corners[3];
+        drawQuad(float(bottomLeft[0]), float(bottomLeft[1]), float(topRight[0]), float(topRight[1]),
+                 &kPictureUpright);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -120,17 +125,12 @@ void drawSlot(const Sprite2D& s) {
 }  // namespace
 
 void Scene2D::draw() {
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, screenWidth_, 0, screenHeight_, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    beginOrtho(screenWidth_, screenHeight_, -1, 1);
     for (int i = 0; i < SCENE2D_SLOTS; ++i) {
         const Sprite2D& s = slots_[i];
         if (!s.loaded || !s.visible) continue;
         glBindTexture(GL_TEXTURE_2D, textures_[i]);
         drawSlot(s);
     }
-    glPopMatrix();
+    endOrtho();
 }

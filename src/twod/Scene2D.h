@@ -28,8 +28,8 @@ struct Sprite2D {
     bool tinted = false;
     bool noLighting = false;
 
-    // Reads the picture at the file's current position p. False (slot unchanged) when the
-    // header cannot be read.
+    // Reads the picture at the file's current position p. False when the header cannot be read
+    // (slot unchanged) or the picture cannot be decoded whole (the slot is left empty).
     bool loadFromStream(std::FILE* file, long p);
     void setScreenSize(int width, int height);
     void setSize(int width, int height);

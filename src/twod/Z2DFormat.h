@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace z2d {
 
@@ -17,6 +19,24 @@ constexpr long kSkinBaseOffset = 33;
 // Scene file offsets: signature, one uninterpreted byte, entry count, entries.
 constexpr long kSceneCountOffset = 29;
 constexpr long kSceneEntriesOffset = 30;
+
+// The largest picture a Z2D file carries, far above any picture of the largest size the JPEG
+// reader takes and well within the 32-bit length field.
+constexpr long kMaxStreamBytes = 64L * 1024 * 1024;
+
+// True when a stream of `length` bytes is a picture and fits the `room` left for it.
+inline bool streamFits(long length, long room) { return length > 0 && length <= room; }
+
+// Reads a whole picture file to pack: only a regular file of 1 to kMaxStreamBytes bytes (never
+// a FIFO or a device, which could be read forever). False, with a line on standard error that
+// starts with `tag` and names the file, otherwise.
+bool readPackable(const char* tag, const char* path, std::vector<unsigned char>& bytes);
+// Appends the signature, then a skin file's count byte and base length.
+void appendSignature(std::vector<unsigned char>& out);
+void appendInt32(std::vector<unsigned char>& out, std::int32_t value);
+// Writes the bytes through a temporary file beside `path`, renamed into place only when all were
+// written: a failure leaves the old file as it was. False, with a line naming the file, on failure.
+bool replaceFile(const char* tag, const std::string& path, const std::vector<unsigned char>& bytes);
 
 // Size of an open file in bytes, or -1. Leaves the position at the start.
 long fileSize(std::FILE* file);

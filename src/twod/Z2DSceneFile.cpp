@@ -2,6 +2,7 @@
 // each for one sprite slot).
 #include <cstdio>
 
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "twod/Scene2D.h"
 #include "twod/Z2DFormat.h"
@@ -49,7 +50,7 @@ bool readSceneTable(std::FILE* file, const char* path, SceneEntry (&entries)[kMa
             complain(path, "carries a length of zero or less");
             return false;
         }
-        if (long(length) > size - start) {
+        if (!z2d::streamFits(long(length), size - start)) {
             std::fprintf(stderr, "Z2D scene file %s: entry %d needs %ld bytes, %ld remain\n", path, i + 1,
                          long(length), size - start);
             complain(path, "carries a length that runs past its end");
@@ -84,6 +85,7 @@ void uploadSlot(GLuint texture, const Sprite2D& s) {
 void Scene2D::loadSceneFile(const char* fileName) {
     std::FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
     if (!file) {
+        platform::warn("twod", "scene file %s not found", fileName ? fileName : "(no file named)");
         platform::messageBox("Z2D Scene File Not Founde.", "Z2D Loading ERROR", platform::Buttons::Ok,
                              platform::Icon::Information);
         return;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "twod/Z2DFormat.h"
 #include "twod/ZYL_2D_Flash.h"
@@ -50,7 +51,7 @@ bool readSkinTable(std::FILE* file, const char* path, SkinTable& table) {
         complain(path, "gives the base picture a length of zero or less");
         return false;
     }
-    if (table.baseLength > size - table.baseStart) {
+    if (!z2d::streamFits(table.baseLength, size - table.baseStart)) {
         complain(path, "gives the base picture a length that runs past the end of the file");
         return false;
     }
@@ -64,14 +65,16 @@ bool readSkinTable(std::FILE* file, const char* path, SkinTable& table) {
     return true;
 }
 
-// Decodes the JPEG stream at `start` into `pixels`; false when its header cannot be read.
+// Decodes the JPEG stream at `start` into `pixels`; false when it cannot be decoded whole (a
+// picture with holes is no picture: a damaged mask would black out what it should let through).
 bool decodeAt(std::FILE* file, long start, JpegReader& reader, std::vector<unsigned char>& pixels) {
     std::fseek(file, start, SEEK_SET);
     if (!reader.readHeader(file)) return false;
     pixels.assign(reader.imageBytes(), 0);
     std::fseek(file, start, SEEK_SET);
-    reader.decode(file, pixels.data(), pixels.size());
-    return true;
+    if (reader.decode(file, pixels.data(), pixels.size())) return true;
+    std::vector<unsigned char>().swap(pixels);
+    return false;
 }
 
 void uploadRgb(GLuint texture, int width, int height, const std::vector<unsigned char>& pixels) {
@@ -102,6 +105,7 @@ void FlashObject::loadSkinFile(const char* path) {
 
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
     if (!file) {
+        platform::warn("twod", "skin file %s not found", path ? path : "(no file named)");
         platform::messageBox("Z2D Scene File Not Founde.", "Z2D Loading ERROR", platform::Buttons::Ok,
                              platform::Icon::Information);
         return;
@@ -134,7 +138,7 @@ void FlashObject::loadSkinFile(const char* path) {
         return;
     }
     if (!decodeAt(file, table.maskStart, reader_, maskPixels_)) {
-        std::fprintf(stderr, "Z2D skin file %s: the mask picture is unreadable; drawn unmasked\n", path);
+        std::fprintf(stderr, "Z2D skin file %s: the mask picture is unreadable or damaged; drawn unmasked\n", path);
         hasBase_ = true;
         std::fclose(file);
         return;

@@ -2,25 +2,13 @@
 // The skin-file reader (loadSkinFile) lives with the other Z2D readers.
 #include "twod/ZYL_2D_Flash.h"
 
-#include <cstring>
-
+#include "fx/OrthoPass.h"
 #include "platform/Platform.h"
+#include "platform/Text.h"
 
 double FlashObject::lastHoldStepMs = -1e12;
 
 namespace {
-
-// Copies at most `limit` characters and always terminates; a null text gives an empty field.
-void copyText(char* field, int limit, const char* text) {
-    if (!text) {
-        field[0] = '\0';
-        return;
-    }
-    int n = 0;
-    while (n < limit && text[n] != '\0') ++n;
-    std::memcpy(field, text, size_t(n));
-    field[n] = '\0';
-}
 
 struct BlendPair {
     bool set;
@@ -62,6 +50,67 @@ bool glContextExists() {
     return platform::mainContext() != nullptr && platform::currentContext() != nullptr;
 }
 
+// The state the 2D draw sets up over the 3D picture, in three named steps:
+// save what can be saved, set what the draw needs, then restore. The restore puts back the state
+// the 3D passes draw with rather than what was there before (lighting, colour material and depth
+// on, blending off); fog stays off. Shows are made against these pictures, so they stay as they are.
+void beginFlatDrawing(float w, float h) {
+    // Save
+    glPushAttrib(GL_LIGHTING_BIT);
+    // Set: no lighting, fog or depth; an orthographic projection of w x h units.
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_FOG);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    beginOrtho(w, h, -0.2, 0.2);
+}
+
+void endFlatDrawing() {
+    // Restore
+    endOrtho();
+    glPopAttrib();
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+// A flat colour over the screen, blended by mode.
+void drawFlat(const float* rgb, float alpha, unsigned mode, float w, float h) {
+    applyBlend(kColourBlend, mode);
+    glEnable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(rgb[0], rgb[1], rgb[2], alpha);
+    drawQuad(0, 0, w, h);
+    glEnable(GL_TEXTURE_2D);
+}
+
+// The base picture over the screen, tinted by the colour, blended by mode.
+void drawSkin(GLuint base, const float* rgb, float alpha, unsigned mode, float w, float h) {
+    applyBlend(kTextureBlend, mode);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, base);
+    glColor4f(rgb[0], rgb[1], rgb[2], alpha);
+    drawQuad(0, 0, w, h, &kPictureTurned);
+}
+
+// The mask multiplies what lies below (black clears it, white keeps it), then the base is added.
+void drawMaskedSkin(GLuint mask, GLuint base, float alpha, float w, float h) {
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, mask);
+    glColor4f(1, 1, 1, alpha);
+    drawQuad(0, 0, w, h, &kPictureTurned);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glBindTexture(GL_TEXTURE_2D, base);
+    glColor4f(1, 1, 1, alpha);
+    drawQuad(0, 0, w, h, &kPictureTurned);
+}
+
 }  // namespace
 
 FlashObject::FlashObject() = default;
@@ -95,9 +144,9 @@ void FlashObject::setColour(float r, float g, float b) {
     fadeOutStep_ = 0.14f;
 }
 
-void FlashObject::setName(const char* text) { copyText(name_, FLASH_NAME_MAX, text); }
-void FlashObject::setSceneName(const char* text) { copyText(sceneName_, SCENE_NAME_MAX, text); }
-void FlashObject::setCameraName(const char* text) { copyText(cameraName_, CAMERA_NAME_MAX, text); }
+void FlashObject::setName(const char* text) { platform::copyCut(name_, sizeof name_, text); }
+void FlashObject::setSceneName(const char* text) { platform::copyCut(sceneName_, sizeof sceneName_, text); }
+void FlashObject::setCameraName(const char* text) { platform::copyCut(cameraName_, sizeof cameraName_, text); }
 
 void FlashObject::setRect(float x, float y, float width, float height) {
     width_ = width;
@@ -179,76 +228,14 @@ bool FlashObject::render() {
         target_.draw();
         return true;
     }
-
-    glPushAttrib(GL_LIGHTING_BIT);
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_FOG);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width_, 0, height_, -0.2, 0.2);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-
-    // Corners with their texture coordinates: the image lies mirrored across the screen.
-    const float w = width_, h = height_;
-    auto texturedQuad = [w, h] {
-        glBegin(GL_QUADS);
-        glTexCoord2f(1, 0);
-        glVertex2f(0, 0);
-        glTexCoord2f(0, 0);
-        glVertex2f(w, 0);
-        glTexCoord2f(0, 1);
-        glVertex2f(w, h);
-        glTexCoord2f(1, 1);
-        glVertex2f(0, h);
-        glEnd();
-    };
-
-    if (hasMask_) {
-        // The mask darkens what lies below, then the base image is added on top.
-        glBlendFunc(GL_DST_COLOR, GL_ZERO);
-        glEnable(GL_BLEND);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, maskTexture_);
-        glColor4f(1, 1, 1, alpha_);
-        texturedQuad();
-        glBlendFunc(GL_ONE, GL_ONE);
-        glBindTexture(GL_TEXTURE_2D, baseTexture_);
-        glColor4f(1, 1, 1, alpha_);
-        texturedQuad();
-    } else if (hasBase_) {
-        applyBlend(kTextureBlend, blendMode_);
-        glEnable(GL_BLEND);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, baseTexture_);
-        glColor4f(colour_[0], colour_[1], colour_[2], alpha_);
-        texturedQuad();
-    } else {
-        applyBlend(kColourBlend, blendMode_);
-        glEnable(GL_BLEND);
-        glDisable(GL_TEXTURE_2D);
-        glColor4f(colour_[0], colour_[1], colour_[2], alpha_);
-        glBegin(GL_QUADS);
-        glVertex2f(0, 0);
-        glVertex2f(w, 0);
-        glVertex2f(w, h);
-        glVertex2f(0, h);
-        glEnd();
-        glEnable(GL_TEXTURE_2D);
-    }
-
-    glPopMatrix();
-    glPopAttrib();
-    glEnable(GL_COLOR_MATERIAL);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
+    beginFlatDrawing(width_, height_);
+    if (hasMask_)
+        drawMaskedSkin(maskTexture_, baseTexture_, alpha_, width_, height_);
+    else if (hasBase_)
+        drawSkin(baseTexture_, colour_, alpha_, blendMode_, width_, height_);
+    else
+        drawFlat(colour_, alpha_, blendMode_, width_, height_);
+    endFlatDrawing();
     return true;
 }
 

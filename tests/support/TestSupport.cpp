@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "twod/JpegWriter.h"
+#include "common/JpegWriter.h"
 
 #include <SDL.h>
 

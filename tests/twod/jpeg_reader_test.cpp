@@ -8,7 +8,7 @@
 
 #include "support/TestSupport.h"
 #include "twod/JpegReader.h"
-#include "twod/JpegWriter.h"
+#include "common/JpegWriter.h"
 
 using namespace testing_support;
 
@@ -16,6 +16,7 @@ namespace {
 
 struct Decoded {
     bool headerOk = false;
+    bool decoded = false;
     int width = 0, height = 0;
     std::vector<unsigned char> pixels;
 };
@@ -30,7 +31,7 @@ Decoded decodeAt(std::FILE* f, long p, JpegReader& reader) {
     d.height = reader.height();
     d.pixels.assign(reader.imageBytes(), 0);
     std::fseek(f, p, SEEK_SET);
-    reader.decode(f, d.pixels.data(), d.pixels.size());
+    d.decoded = reader.decode(f, d.pixels.data(), d.pixels.size());
     return d;
 }
 
@@ -120,6 +121,7 @@ TEST(JpegReader, ColourImageDecodesToPackedRgbTopRowFirst) {
     Decoded d = decodeAt(f, 0, reader);
     std::fclose(f);
     ASSERT_TRUE(d.headerOk);
+    EXPECT_TRUE(d.decoded);
     EXPECT_EQ(reader.imageBytes(), 98304u);
     ASSERT_EQ(d.pixels.size(), 98304u);
     expectNear(&d.pixels[0], 200, 40, 90);                       // top-left
@@ -217,6 +219,7 @@ TEST(JpegReader, TruncatedStreamKeepsWhatDecoded) {
     ASSERT_TRUE(d.headerOk);
     ASSERT_EQ(d.pixels.size(), 64u * 64u * 3u);
     expectNear(&d.pixels[0], 30, 200, 60);  // the first rows made it
+    EXPECT_FALSE(d.decoded);  // but the picture is not whole
     EXPECT_NE(err.find("Premature end of JPEG file"), std::string::npos) << err;
 }
 
@@ -238,4 +241,71 @@ TEST(JpegWriter, WritesWhatTheReaderReadsBackAndRefusesNonsense) {
     EXPECT_FALSE(writeJpegRgb(dir.file("zero.jpg").c_str(), 0, 10, rgb.data(), 90));
     EXPECT_FALSE(writeJpegRgb((dir.path() + "/no/such/dir/x.jpg").c_str(), 20, 10, rgb.data(), 90));
     testing::internal::GetCapturedStderr();
+}
+
+namespace {
+
+// A solid four-channel JPEG (CMYK, or YCCK which the library makes from CMYK samples), with or
+// without Adobe's marker, which tells a reader that the stored inks are inverted.
+void writeFourChannelJpeg(const std::string& path, J_COLOR_SPACE stored, bool adobeMarker,
+                          const std::array<unsigned char, 4>& samples) {
+    constexpr int w = 16, h = 16;
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < w * h; ++i) pixels.insert(pixels.end(), samples.begin(), samples.end());
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, out);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 4;
+    c.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&c);
+    jpeg_set_colorspace(&c, stored);
+    c.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
+    jpeg_set_quality(&c, 100, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = &pixels[size_t(c.next_scanline) * w * 4];
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::fclose(out);
+}
+
+}  // namespace
+
+TEST(JpegReader, CmykAndYcckComeOutAsRgb) {
+    struct Case {
+        const char* what;
+        J_COLOR_SPACE stored;
+        bool adobe;
+        std::array<unsigned char, 4> samples;
+        std::array<int, 3> rgb;
+    } cases[] = {
+        // Adobe's files store 255 - ink: red is no cyan, full magenta and yellow, no black.
+        {"CMYK, Adobe", JCS_CMYK, true, {255, 0, 0, 255}, {255, 0, 0}},
+        {"CMYK, Adobe, half black", JCS_CMYK, true, {255, 255, 0, 128}, {128, 128, 0}},
+        {"YCCK, Adobe", JCS_YCCK, true, {0, 255, 255, 255}, {0, 255, 255}},
+        {"CMYK, plain inks", JCS_CMYK, false, {0, 255, 255, 0}, {255, 0, 0}},
+    };
+    ScratchDir dir;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeFourChannelJpeg(dir.file("cmyk.jpg"), k.stored, k.adobe, k.samples);
+        std::FILE* f = std::fopen(dir.file("cmyk.jpg").c_str(), "rb");
+        JpegReader reader;
+        ASSERT_TRUE(reader.readHeader(f));
+        std::vector<unsigned char> pixels(reader.imageBytes(), 0);
+        std::fseek(f, 0, SEEK_SET);
+        EXPECT_TRUE(reader.decode(f, pixels.data(), pixels.size()));
+        std::fclose(f);
+        ASSERT_EQ(pixels.size(), 16u * 16u * 3u);
+        expectNear(&pixels[0], k.rgb[0], k.rgb[1], k.rgb[2]);
+        expectNear(&pixels[pixels.size() - 3], k.rgb[0], k.rgb[1], k.rgb[2]);
+    }
 }

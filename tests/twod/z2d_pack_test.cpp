@@ -5,7 +5,7 @@
 
 #include "support/TestSupport.h"
 #include "twod/Scene2D.h"
-#include "twod/Z2DScenePacker.h"
+#include "common/Z2DScenePacker.h"
 #include "z2d_test_files.h"
 
 using namespace testing_support;
@@ -22,7 +22,7 @@ TEST(Z2DPack, WritesTheSceneLayoutByteForByte) {
                                  char(8) + "backdrop" + char(0) + le32(int(a.size())) + a + '\xFF' +
                                  char(0) + char(9) + le32(int(b.size())) + b + '\xFF';
     EXPECT_EQ(readFile(dir.file("out.z2d")), expected);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out.z2d.tmp")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.z2d.packing")));
 }
 
 TEST(Z2DPack, PackedFilesLoadIntoTheScene) {
@@ -74,6 +74,7 @@ TEST(Z2DPack, RefusalsLeaveTheTargetUntouched) {
         {"missing input", {{1, "a", dir.file("ok.jpg")}, {2, "b", dir.file("gone.jpg")}}, dir.file("out.z2d"),
          "gone.jpg"},
         {"not a JPEG", {{1, "a", dir.file("text.jpg")}}, dir.file("out.z2d"), "not a JPEG"},
+        {"a device", {{1, "a", "/dev/zero"}}, dir.file("out.z2d"), "/dev/zero is not a regular file"},
         {"unwritable target", {{1, "a", dir.file("ok.jpg")}}, dir.file("no/such/dir/out.z2d"), "cannot create"},
         {"too many entries", std::vector<Z2DSceneEntry>(256, {0, "a", dir.file("ok.jpg")}), dir.file("out.z2d"),
          "256 entries"},
@@ -85,7 +86,7 @@ TEST(Z2DPack, RefusalsLeaveTheTargetUntouched) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_EQ(readFile(dir.file("out.z2d")), "old contents");
-        EXPECT_FALSE(std::filesystem::exists(dir.file("out.z2d.tmp")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.z2d.packing")));
     }
 }
 
@@ -100,4 +101,33 @@ TEST(Z2DPack, TheToolExitsNonZeroOnRefusal) {
     EXPECT_TRUE(std::filesystem::exists(out));
     EXPECT_NE(std::system((tool + " " + out + " 12:a:" + dir.file("ok.jpg") + quiet).c_str()), 0);
     EXPECT_NE(std::system((tool + " " + out + quiet).c_str()), 0);
+}
+
+TEST(Z2DPack, TheToolPacksSkinsAndRefusesAsSeenWithoutSkin) {
+    const std::string tool = DEMO_BINARY_DIR "/z2dpack";
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "z2dpack is not built";
+    ScratchDir dir;
+    writeSolidJpeg(dir.file("b.jpg"), 4, 4, 1, 1, 1);
+    const std::string quiet = " 2>/dev/null";
+    const std::string skin = dir.file("s.z2d"), b = " " + dir.file("b.jpg");
+    EXPECT_EQ(std::system((tool + " --skin --as-seen " + skin + b + b + quiet).c_str()), 0);
+    EXPECT_EQ(readFile(skin).substr(0, 29), z2d_test::kSignature + char(2));
+    EXPECT_NE(std::system((tool + " --as-seen " + skin + " 0:a:" + dir.file("b.jpg") + quiet).c_str()), 0);
+    EXPECT_NE(std::system((tool + " --skin " + skin + b + b + b + quiet).c_str()), 0);
+}
+
+// Every tool answers --help with its usage, on standard output, and does nothing else.
+TEST(Tools, EveryToolAnswersHelpWithItsUsage) {
+    ScratchDir dir;
+    for (const char* name : {"imagegen", "z2dpack", "fontgen", "scriptsum", "musicgen"}) {
+        SCOPED_TRACE(name);
+        const std::string tool = std::string(DEMO_BINARY_DIR "/") + name;
+        if (!std::filesystem::exists(tool)) continue;
+        const std::string out = dir.file(std::string(name) + ".txt");
+        const std::string command = "cd " + dir.path() + " && " + tool + " --help > " + out;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        const std::string usage = readFile(out);
+        EXPECT_NE(usage.find("Usage: " + std::string(name)), std::string::npos) << usage;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("--help")));
+    }
 }

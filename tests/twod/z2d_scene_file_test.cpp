@@ -88,7 +88,10 @@ TEST_F(SceneFile, SlotsOutsideTheSceneAreSkippedAndReadingGoesOn) {
 
 TEST_F(SceneFile, AMissingFileShowsTheBoxAndLoadsNothing) {
     DialogRecorder recorder;
+    testing::internal::CaptureStderr();
     scene.loadSceneFile(dir.file("absent.z2d").c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(dir.file("absent.z2d")), std::string::npos) << err;
     ASSERT_EQ(recorder.dialogs().size(), 1u);
     const Dialog& d = recorder.dialogs()[0];
     EXPECT_EQ(d.text, "Z2D Scene File Not Founde.");
@@ -130,9 +133,13 @@ TEST_F(SceneFile, MalformedTablesLoadNothingAndNameTheFile) {
 }
 
 TEST_F(SceneFile, AnUndecodableStreamLeavesItsSlotEmptyAndTheOthersLoad) {
-    const std::string err = load(sceneFile({{"junk", 3, std::string(40, 'x')}, {"ok", 4, red}}));
+    const std::string err = load(sceneFile(
+        {{"junk", 3, std::string(40, 'x')}, {"damaged", 5, z2d_test::damagedJpeg(dir)}, {"ok", 4, red}}));
     EXPECT_NE(err.find("Not a JPEG file"), std::string::npos) << err;
+    EXPECT_NE(err.find(path() + ": the picture for slot 5"), std::string::npos) << err;
     EXPECT_FALSE(scene.slot(3).loaded);
+    EXPECT_FALSE(scene.slot(5).loaded);
+    EXPECT_TRUE(scene.slot(5).pixels.empty());
     EXPECT_TRUE(scene.slot(4).loaded);
     EXPECT_EQ(scene.loadedCount(), 1);
 }

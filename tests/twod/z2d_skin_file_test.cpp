@@ -84,11 +84,27 @@ TEST_F(SkinFile, AMaskWithoutItsSeparatorDoesNotDecodeAndTheSkinStaysUnmasked) {
     EXPECT_FALSE(skin.hasMask());
 }
 
+TEST_F(SkinFile, ADamagedMaskLeavesABaseOnlySkinAndADamagedBaseNoImages) {
+    const std::string damaged = z2d_test::damagedJpeg(dir);
+    std::string err = load(skinFile(2, base, damaged));
+    EXPECT_NE(err.find(path()), std::string::npos) << err;
+    EXPECT_TRUE(skin.hasBase());
+    EXPECT_FALSE(skin.hasMask());
+
+    err = load(skinFile(2, damaged, mask));
+    EXPECT_NE(err.find(path()), std::string::npos) << err;
+    EXPECT_FALSE(skin.hasBase());
+    EXPECT_FALSE(skin.hasMask());
+}
+
 TEST_F(SkinFile, AMissingFileShowsTheBoxAndDropsEarlierImages) {
     load(skinFile(2, base, mask));
     const GLuint oldBase = skin.baseTexture(), oldMask = skin.maskTexture();
     DialogRecorder recorder;
+    testing::internal::CaptureStderr();
     skin.loadSkinFile(dir.file("absent.z2d").c_str());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(dir.file("absent.z2d")), std::string::npos) << err;
     ASSERT_EQ(recorder.dialogs().size(), 1u);
     EXPECT_EQ(recorder.dialogs()[0].text, "Z2D Scene File Not Founde.");
     EXPECT_EQ(recorder.dialogs()[0].caption, "Z2D Loading ERROR");

@@ -1,6 +1,7 @@
 // Small files the 2D tests make for themselves: JPEG bytes, Z2D skin and scene files.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +18,20 @@ inline std::string solidJpeg(const testing_support::ScratchDir& dir, int w, int 
     const std::string path = dir.file("solid.jpg");
     testing_support::writeSolidJpeg(path, w, h, r, g, b);
     return testing_support::readFile(path);
+}
+
+// The bytes of a JPEG whose header is good and whose scan data breaks off a third of the way
+// through: the library fills the rest in and only warns.
+inline std::string damagedJpeg(const testing_support::ScratchDir& dir) {
+    const std::string path = dir.file("damaged.jpg");
+    testing_support::writeJpeg(path, 32, 32, [](int x, int y) {
+        const unsigned v = unsigned(x * 7919 + y * 104729) * 2654435761u;
+        return std::array<unsigned char, 3>{static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
+                                            static_cast<unsigned char>(v >> 8)};
+    });
+    const std::string whole = testing_support::readFile(path);
+    const size_t scan = whole.find("\xFF\xDA");  // start of scan
+    return whole.substr(0, scan + (whole.size() - scan) / 3);
 }
 
 inline std::string le32(std::int32_t v) {

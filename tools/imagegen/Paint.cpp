@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "twod/JpegWriter.h"
+#include "common/JpegWriter.h"
 
 namespace paint {
 

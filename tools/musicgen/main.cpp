@@ -12,29 +12,32 @@
 #include <string>
 
 #include "Composition.h"
+#include "common/CommandLine.h"
 #include "OggSerial.h"
 #include "Render.h"
 #include "sound/ModWriter.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: musicgen <out.mod> <out.ogg>\n");
-        return 2;
-    }
+    CLI::App app{"Composes the show's tune as a ProTracker module and renders it to OGG Vorbis.", "musicgen"};
+    std::string modPath, oggPath;
+    app.add_option("out.mod", modPath, "the module to write")->required();
+    app.add_option("out.ogg", oggPath, "the rendered tune to write")->required();
+    int status = 0;
+    if (!parseCommandLine(app, argc, argv, status)) return status;
     const musicgen::Tune tune = musicgen::compose();
     std::string error;
     const std::vector<uint8_t> module = modfile::encode(tune.song, error);
-    if (module.empty() || !modfile::write(argv[1], tune.song, error)) {
+    if (module.empty() || !modfile::write(modPath.c_str(), tune.song, error)) {
         std::fprintf(stderr, "musicgen: %s\n", error.c_str());
         return 1;
     }
     musicgen::Rendered rendered;
-    if (!musicgen::renderToOgg(module, argv[2], rendered, error) ||
-        !musicgen::fixOggSerial(argv[2], 0x4C554D4Fu, error)) {
+    if (!musicgen::renderToOgg(module, oggPath.c_str(), rendered, error) ||
+        !musicgen::fixOggSerial(oggPath.c_str(), 0x4C554D4Fu, error)) {
         std::fprintf(stderr, "musicgen: %s\n", error.c_str());
         return 1;
     }
-    std::printf("musicgen: wrote %s and %s\n", argv[1], argv[2]);
+    std::printf("musicgen: wrote %s and %s\n", modPath.c_str(), oggPath.c_str());
     std::printf("length %.2f s, %zu orders\n", rendered.seconds, tune.song.orders.size());
     for (const musicgen::Section& s : tune.sections) {
         const double at = size_t(s.firstOrder) < rendered.orderStarts.size() ? rendered.orderStarts[size_t(s.firstOrder)] : -1.0;

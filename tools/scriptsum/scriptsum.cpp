@@ -2,15 +2,21 @@
 // the sum of its bytes, minus one, modulo 2^32.
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+#include "common/CommandLine.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: scriptsum <script.xml> <header.h>\n");
-        return 2;
-    }
-    std::FILE* in = std::fopen(argv[1], "rb");
+    CLI::App app{"Writes the header with the built-in byte sum of the shipped project script.", "scriptsum"};
+    std::string script, header;
+    app.add_option("script.xml", script, "the project script")->required();
+    app.add_option("header.h", header, "the header to write")->required();
+    int status = 0;
+    if (!parseCommandLine(app, argc, argv, status)) return status;
+
+    std::FILE* in = std::fopen(script.c_str(), "rb");
     if (!in) {
-        std::fprintf(stderr, "scriptsum: cannot open %s\n", argv[1]);
+        std::fprintf(stderr, "scriptsum: cannot open %s\n", script.c_str());
         return 1;
     }
     uint32_t sum = 0;
@@ -20,9 +26,9 @@ int main(int argc, char** argv) {
         sum += uint32_t(c);  // the end-of-file -1 counts too
     } while (c != EOF);
     std::fclose(in);
-    std::FILE* out = std::fopen(argv[2], "wb");
+    std::FILE* out = std::fopen(header.c_str(), "wb");
     if (!out) {
-        std::fprintf(stderr, "scriptsum: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "scriptsum: cannot write %s\n", header.c_str());
         return 1;
     }
     std::fprintf(out, "// Made by scriptsum from the shipped script; do not edit.\n#pragma once\n"

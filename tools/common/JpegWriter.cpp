@@ -1,10 +1,13 @@
-#include "twod/JpegWriter.h"
+#include "common/JpegWriter.h"
 
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 
 #include <jpeglib.h>  // needs FILE and size_t declared first
+
+#include "twod/Z2DFormat.h"
 
 namespace {
 
@@ -22,33 +25,30 @@ void writerErrorExit(j_common_ptr c) {
 
 }  // namespace
 
-bool writeJpegRgb(const char* path, int w, int h, const unsigned char* rgbTopRowFirst, int quality) {
-    if (!path || !rgbTopRowFirst || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
-        std::fprintf(stderr, "writeJpegRgb: nothing to write to %s (%d x %d)\n", path ? path : "(null)", w, h);
-        return false;
-    }
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        std::fprintf(stderr, "writeJpegRgb: cannot create %s\n", path);
+bool encodeJpegRgb(int w, int h, const unsigned char* rgbTopRowFirst, int quality,
+                   std::vector<unsigned char>& out) {
+    out.clear();
+    if (!rgbTopRowFirst || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+        std::fprintf(stderr, "JPEG writer: nothing to write (%d x %d)\n", w, h);
         return false;
     }
     const int clampedQuality = quality < 1 ? 1 : (quality > 100 ? 100 : quality);
 
-    // volatile: read after a longjmp back into this frame
-    std::FILE* volatile out = file;
+    // The library allocates the buffer (with malloc) and grows it as it writes; it lives in
+    // memory (its address is handed over), so it is still valid after a longjmp back here.
+    unsigned char* target = nullptr;
+    unsigned long size = 0;
     jpeg_compress_struct c;
     WriterError err;
     c.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = writerErrorExit;
     if (setjmp(err.back)) {
         jpeg_destroy_compress(&c);
-        std::fclose(out);
-        std::remove(path);
-        std::fprintf(stderr, "writeJpegRgb: failed writing %s\n", path);
+        std::free(target);
         return false;
     }
     jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, out);
+    jpeg_mem_dest(&c, &target, &size);
     c.image_width = JDIMENSION(w);
     c.image_height = JDIMENSION(h);
     c.input_components = 3;
@@ -62,12 +62,21 @@ bool writeJpegRgb(const char* path, int w, int h, const unsigned char* rgbTopRow
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
+    out.assign(target, target + size);
     jpeg_destroy_compress(&c);
-    bool ok = std::ferror(out) == 0;
-    if (std::fclose(out) != 0) ok = false;
-    if (!ok) {
-        std::remove(path);
-        std::fprintf(stderr, "writeJpegRgb: failed writing %s\n", path);
+    std::free(target);
+    return true;
+}
+
+bool writeJpegRgb(const char* path, int w, int h, const unsigned char* rgbTopRowFirst, int quality) {
+    if (!path) {
+        std::fprintf(stderr, "writeJpegRgb: no file named\n");
+        return false;
     }
-    return ok;
+    std::vector<unsigned char> bytes;
+    if (!encodeJpegRgb(w, h, rgbTopRowFirst, quality, bytes)) {
+        std::fprintf(stderr, "writeJpegRgb: nothing to write to %s (%d x %d)\n", path, w, h);
+        return false;
+    }
+    return z2d::replaceFile("writeJpegRgb", path, bytes);
 }

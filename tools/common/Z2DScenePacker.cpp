@@ -1,10 +1,11 @@
-#include "twod/Z2DScenePacker.h"
+#include "common/Z2DScenePacker.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/JpegFiles.h"
 #include "twod/Z2DFormat.h"
 
 namespace {
@@ -12,36 +13,6 @@ namespace {
 constexpr int kSlots = 10;
 constexpr std::size_t kMaxName = 255;
 constexpr std::size_t kMaxEntries = 255;
-
-bool readWhole(const std::string& path, std::vector<unsigned char>& bytes) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) {
-        std::fprintf(stderr, "z2dpack: cannot open %s\n", path.c_str());
-        return false;
-    }
-    bytes.clear();
-    unsigned char block[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
-        if (bytes.size() + got > std::size_t(INT32_MAX)) {
-            std::fprintf(stderr, "z2dpack: %s is too large for a 32-bit length\n", path.c_str());
-            std::fclose(in);
-            return false;
-        }
-        bytes.insert(bytes.end(), block, block + got);
-    }
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed) {
-        std::fprintf(stderr, "z2dpack: cannot read %s\n", path.c_str());
-        return false;
-    }
-    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
-        std::fprintf(stderr, "z2dpack: %s is not a JPEG file\n", path.c_str());
-        return false;
-    }
-    return true;
-}
 
 bool entryAcceptable(const Z2DSceneEntry& e) {
     if (e.slot < 0 || e.slot >= kSlots) {
@@ -54,11 +25,6 @@ bool entryAcceptable(const Z2DSceneEntry& e) {
         return false;
     }
     return true;
-}
-
-void putInt32(std::vector<unsigned char>& out, std::int32_t v) {
-    const std::uint32_t u = std::uint32_t(v);
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(u >> (8 * i)));
 }
 
 }  // namespace
@@ -89,32 +55,19 @@ bool packSceneFile(const std::string& outPath, const std::vector<Z2DSceneEntry>&
         std::fprintf(stderr, "z2dpack: %zu entries, at most %zu fit the count byte\n", entries.size(), kMaxEntries);
         return false;
     }
-    std::vector<unsigned char> out(z2d::kSignature, z2d::kSignature + z2d::kSignatureLength);
+    std::vector<unsigned char> out;
+    z2d::appendSignature(out);
     out.push_back(0);  // the spare byte readers ignore
     out.push_back(static_cast<unsigned char>(entries.size()));
     std::vector<unsigned char> jpeg;
     for (const Z2DSceneEntry& e : entries) {
-        if (!entryAcceptable(e) || !readWhole(e.jpegPath, jpeg)) return false;
+        if (!entryAcceptable(e) || !readJpegBytes("z2dpack", e.jpegPath, jpeg)) return false;
         out.push_back(static_cast<unsigned char>(e.name.size()));
         out.insert(out.end(), e.name.begin(), e.name.end());
         out.push_back(static_cast<unsigned char>(e.slot));
-        putInt32(out, std::int32_t(jpeg.size()));
+        z2d::appendInt32(out, std::int32_t(jpeg.size()));
         out.insert(out.end(), jpeg.begin(), jpeg.end());
         out.push_back(0xFF);
     }
-
-    const std::string temp = outPath + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) {
-        std::fprintf(stderr, "z2dpack: cannot create %s\n", temp.c_str());
-        return false;
-    }
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    if (std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), outPath.c_str()) != 0) ok = false;
-    if (!ok) {
-        std::remove(temp.c_str());
-        std::fprintf(stderr, "z2dpack: cannot write %s\n", outPath.c_str());
-    }
-    return ok;
+    return z2d::replaceFile("z2dpack", outPath, out);
 }

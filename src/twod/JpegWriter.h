@@ -1,7 +1,0 @@
-// Writes packed RGB rows (top row first) as a baseline JPEG file with libjpeg. Used by the
-// asset tools that paint the show's pictures and font images.
-#pragma once
-
-// Returns false, with a message on standard error, when the file cannot be written or the
-// arguments make no image. quality is 1..100 (clamped).
-bool writeJpegRgb(const char* path, int w, int h, const unsigned char* rgbTopRowFirst, int quality);
