@@ -45,6 +45,7 @@ bool readable(const std::string& path) {
 
 // Seconds of audio mixed per second of work.
 double mixingSpeed(const std::string& path, bool module, double seconds) {
+    audio::shutdown();  // the output stays open between loads: start a silent one
     audio::forceSilent(true);
     audio::setClock(fakeClock);
     fakeMs = 0;
@@ -60,6 +61,7 @@ double mixingSpeed(const std::string& path, bool module, double seconds) {
     }
     const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     player.free();
+    audio::shutdown();
     audio::setClock(nullptr);
     audio::forceSilent(false);
     return seconds / work;
@@ -136,6 +138,7 @@ void load(MusicPlayer& player, const std::string& path, bool module) {
 
 // The tune from `fromSeconds` on, for `seconds` or to its end, rendered on the silent output.
 std::vector<int16_t> reference(const std::string& path, bool module, double fromSeconds, double seconds) {
+    audio::shutdown();  // the output stays open between loads: start a silent one
     audio::forceSilent(true);
     audio::setClock(fakeClock);
     fakeMs = 0;
@@ -155,6 +158,7 @@ std::vector<int16_t> reference(const std::string& path, bool module, double from
     }
     audio::setTap(nullptr, nullptr);
     player.free();
+    audio::shutdown();
     audio::setClock(nullptr);
     audio::forceSilent(false);
     r.samples.resize(std::min(r.samples.size(), size_t(seconds * audio::kRate) * 2));
@@ -215,6 +219,7 @@ void seam(const std::string& path, bool module, OnRestart how) {
     }
     const float fromF = float(from);
     player.setPositionSeconds(fromF);
+    const int openingsBefore = audio::deviceOpenings();
     double restartBeginMs = -1, restartEndMs = -1;
     bool reopened = false;
     const double startMs = platform::tickMs();
@@ -230,7 +235,8 @@ void seam(const std::string& path, bool module, OnRestart how) {
                 const float zero = 0.0f;
                 player.setPositionSeconds(zero);
                 player.setPositionSeconds(zero);
-                reopened = audio::outputStats(player.channel).deliveredFrames < before;
+                reopened = audio::outputStats(player.channel).deliveredFrames < before ||
+                           audio::deviceOpenings() != openingsBefore;
             }
             player.restarted = false;
             restartEndMs = platform::tickMs();

@@ -14,7 +14,7 @@
 #include "Composition.h"
 #include "OggSerial.h"
 #include "Render.h"
-#include "sound/ModWriter.h"
+#include "ModWriter.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
