@@ -14,8 +14,8 @@
 //    queued in the device buffer.
 // 3. The loop seam: each tune plays its last second and loops on SDL's dummy driver while a
 //    60 Hz loop calls the player as the show does, recorded by the mixer's tap with the wall time
-//    of every device block. The recording is compared with the tune's end and start rendered on
-//    the silent output: how late the next pass starts after the end (frames, and how many of them
+//    of every device block. The recording is compared with the tune's end and start rendered by
+//    the decoder alone: how late the next pass starts after the end (frames, and how many of them
 //    silent or out of place) and the largest sample step at the join. Two ways of handling
 //    `restarted`: the show's engine today (free, load, seek to 0) and leaving the music alone.
 #include <algorithm>
@@ -30,6 +30,7 @@
 
 #include "platform/Platform.h"
 #include "sound/AudioBackend.h"
+#include "sound/AudioSource.h"
 #include "sound/ZYL_SoundSys.h"
 
 namespace {
@@ -136,39 +137,35 @@ void load(MusicPlayer& player, const std::string& path, bool module) {
     else player.loadStreamAndPlay(path.c_str(), 0);
 }
 
-// The tune from `fromSeconds` on, for `seconds` or to its end, rendered on the silent output.
-std::vector<int16_t> reference(const std::string& path, bool module, double fromSeconds, double seconds) {
-    audio::shutdown();  // the output stays open between loads: start a silent one
-    audio::forceSilent(true);
-    audio::setClock(fakeClock);
-    fakeMs = 0;
-    Recording r;
-    r.samples.reserve(size_t((seconds + 1) * audio::kRate * 2));
-    r.blockMs.reserve(size_t(seconds * audio::kRate / 64 + 100));
-    r.blockStart.reserve(r.blockMs.capacity());
-    MusicPlayer player;
-    player.setLooping(false);
-    load(player, path, module);
-    const float from = float(fromSeconds);
-    player.setPositionSeconds(from);
-    audio::setTap(record, &r);
-    for (double ms = 0; ms <= seconds * 1000 + 20 && !player.update(); ms += 20) {
-        fakeMs = ms;
-        player.positionSeconds();
+// The tune from `fromSeconds` on, for `seconds` or to its end, from its decoder alone: what a
+// seamless loop would join. The seek is the one the player makes.
+std::vector<int16_t> reference(const std::string& path, bool module, float fromSeconds, double seconds) {
+    audio::ModuleSource mod;
+    audio::StreamSource stream;
+    std::string error;
+    if (module ? !mod.open(path.c_str(), error) : !stream.open(path.c_str(), 0, error)) {
+        std::fprintf(stderr, "bench_music: %s: %s\n", path.c_str(), error.c_str());
+        return {};
     }
-    audio::setTap(nullptr, nullptr);
-    player.free();
-    audio::shutdown();
-    audio::setClock(nullptr);
-    audio::forceSilent(false);
-    r.samples.resize(std::min(r.samples.size(), size_t(seconds * audio::kRate) * 2));
-    return r.samples;
+    const uint64_t fromFrame = audio::secondsToBytes(0, double(fromSeconds)) / audio::kBytesPerFrame;
+    if (module) mod.seekSeconds(double(fromFrame) / audio::kRate);
+    else stream.seekFrame(fromFrame);
+    const size_t want = size_t(seconds * audio::kRate);
+    std::vector<int16_t> out;
+    out.reserve(want * 2);
+    int16_t block[256 * 2];
+    while (out.size() / 2 < want) {
+        const int n = module ? mod.render(block, 256) : stream.render(block, 256);
+        out.insert(out.end(), block, block + n * 2);
+        if (n < 256) break;
+    }
+    out.resize(std::min(out.size(), want * 2));
+    return out;
 }
 
-// The tune's length in seconds, as the silent output plays it.
+// The tune's length in seconds.
 double tuneSeconds(const std::string& path, bool module) {
-    const std::vector<int16_t> all = reference(path, module, 0, 1000);
-    return double(all.size() / 2) / audio::kRate;
+    return double(reference(path, module, 0, 1000).size() / 2) / audio::kRate;
 }
 
 // Equal but for libopenmpt's dither (a least significant bit or two, seeded per module).
@@ -199,7 +196,7 @@ enum class OnRestart { EngineReload, LeaveAlone };
 void seam(const std::string& path, bool module, OnRestart how) {
     const double tailSeconds = 1.0, headSeconds = 1.5;
     const double length = tuneSeconds(path, module);
-    const double from = length - tailSeconds;
+    const float from = float(length - tailSeconds);
     const std::vector<int16_t> tail = reference(path, module, from, tailSeconds + 1);
     const std::vector<int16_t> head = reference(path, module, 0, headSeconds);
 
@@ -217,8 +214,7 @@ void seam(const std::string& path, bool module, OnRestart how) {
         player.free();
         return;
     }
-    const float fromF = float(from);
-    player.setPositionSeconds(fromF);
+    player.setPositionSeconds(from);
     const int openingsBefore = audio::deviceOpenings();
     double restartBeginMs = -1, restartEndMs = -1;
     bool reopened = false;

@@ -108,20 +108,16 @@ int renderSource(Channel& c, int16_t* part, int frames, uint64_t startFrame) {
 // A looping channel goes on from its start in the same block: the end joins the start with no
 // frame between them.
 int renderChannel(Channel& c, int16_t* part, int frames, uint64_t startFrame) {
-    int got = 0;
-    for (;;) {
-        const int n = renderSource(c, part + got * 2, frames - got, startFrame + uint64_t(got));
-        got += n;
-        if (!atEnd(c)) return got;
-        if (!c.looping || (n == 0 && c.lastWrapFrame == startFrame + uint64_t(got) && c.wraps > 0)) break;
+    int got = renderSource(c, part, frames, startFrame);
+    while (c.looping && atEnd(c)) {
+        const uint64_t seam = startFrame + uint64_t(got);
+        if (c.wraps > 0 && c.lastWrapFrame == seam) break;  // it plays nothing from its start: let it end
         rewindSource(c);
         ++c.wraps;
-        c.lastWrapFrame = startFrame + uint64_t(got);
-        if (got == frames) {
-            c.trail.mark(startFrame + uint64_t(got), c.isModule ? c.module.position() : 0, c.isModule ? 0 : kBytesPerFrame);
-            return got;
-        }
+        c.lastWrapFrame = seam;
+        got += renderSource(c, part + got * 2, frames - got, seam);  // marks the new pass even when full
     }
+    if (!atEnd(c)) return got;
     c.state = State::Ended;
     c.trail.mark(startFrame + uint64_t(got), c.length, 0);
     return got;
