@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "sound/AudioSource.h"
 #include "sound/PositionTrail.h"
@@ -188,9 +188,7 @@ uint64_t heardFrame() {
 void notice(const std::string& why) {
     if (output.noticeGiven) return;
     output.noticeGiven = true;
-    std::fprintf(stderr, "sound: no audio device (%s); the music plays silently on the system clock\n",
-                 why.c_str());
-    std::fflush(stderr);
+    platform::warn("sound", "no audio device (%s); the music plays silently on the system clock", why.c_str());
 }
 
 Channel* freeSlot(int& slot) {

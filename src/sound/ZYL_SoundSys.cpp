@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/Log.h"
 #include "sound/AudioBackend.h"
 
 MusicPlayer::MusicPlayer() : restarted(false) {}
@@ -92,9 +92,8 @@ void MusicPlayer::releaseChannel() {
 // The show goes on without its music: music time then follows the system clock (whole seconds
 // standing in for order numbers when a module was asked for) and the music never ends.
 void MusicPlayer::runOnClock(const char* path, float fromSeconds) {
-    std::fprintf(stderr, "sound: cannot play the music file \"%s\": %s; the show runs on the clock, without music\n",
-                 path ? path : "(none)", audio::lastError());
-    std::fflush(stderr);
+    platform::warn("sound", "cannot play the music file \"%s\": %s; the show runs on the clock, without music",
+                   path ? path : "(none)", audio::lastError());
     onClock_ = true;
     endPosition = 0;
     clockZeroMs_ = audio::nowMs() - double(fromSeconds) * 1000.0;
