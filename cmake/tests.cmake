@@ -59,6 +59,12 @@ foreach(dir ${TEST_DIRS})
     DISCOVERY_TIMEOUT 60)
 endforeach()
 
+# The sound tests make their small modules with the tune composer's MOD writer.
+if(TARGET test_sound)
+  target_sources(test_sound PRIVATE ${CMAKE_SOURCE_DIR}/tools/musicgen/ModWriter.cpp)
+  target_include_directories(test_sound PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+endif()
+
 # The text tests run the font-image tool, the 2D tests the packer and every tool's --help.
 if(TARGET test_text AND TARGET fontgen)
   add_dependencies(test_text fontgen)

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "sound/AudioSource.h"
 #include "sound/PositionTrail.h"
+#include "sound/QuietAlsa.h"
 
 namespace audio {
 
@@ -26,6 +27,9 @@ struct Channel {
     uint32_t handle = 0;  // 0: the slot is free
     bool isModule = false;
     State state = State::Stopped;
+    bool looping = false;
+    uint32_t wraps = 0;          // times the mixer went back to the start
+    uint64_t lastWrapFrame = 0;  // output frame of the latest of them
     uint64_t length = 0;  // bytes for a stream, orders for a module
     ModuleSource module;
     StreamSource stream;
@@ -49,6 +53,8 @@ struct Output {
     ClockFn clock = nullptr;
     bool forceSilent = false;
     bool noticeGiven = false;
+    int deviceOpenings = 0;
+    QuietAlsa quietAlsa;
 
     ~Output() {
         if (device) SDL_CloseAudioDevice(device);  // the audio thread must not outlive the channels
@@ -81,18 +87,39 @@ Channel* find(uint32_t handle) {
     return c.handle == handle ? &c : nullptr;
 }
 
-int renderChannel(Channel& c, int16_t* part, int frames, uint64_t startFrame) {
-    int got = 0;
+bool atEnd(Channel& c) {
+    return c.isModule ? c.module.ended() : c.stream.frame() >= c.stream.frames();
+}
+
+void rewindSource(Channel& c) {
+    if (c.isModule) c.module.seekSeconds(0);
+    else c.stream.seekFrame(0);
+}
+
+int renderSource(Channel& c, int16_t* part, int frames, uint64_t startFrame) {
     if (c.isModule) {
         c.trail.mark(startFrame, c.module.position(), 0);
-        got = c.module.render(part, frames);
-        if (c.module.ended()) c.state = State::Ended;
-    } else {
-        c.trail.mark(startFrame, c.stream.frame() * kBytesPerFrame, kBytesPerFrame);
-        got = c.stream.render(part, frames);
-        if (c.stream.frame() >= c.stream.frames()) c.state = State::Ended;
+        return c.module.render(part, frames);
     }
-    if (c.state == State::Ended) c.trail.mark(startFrame + uint64_t(got), c.length, 0);
+    c.trail.mark(startFrame, c.stream.frame() * kBytesPerFrame, kBytesPerFrame);
+    return c.stream.render(part, frames);
+}
+
+// A looping channel goes on from its start in the same block: the end joins the start with no
+// frame between them.
+int renderChannel(Channel& c, int16_t* part, int frames, uint64_t startFrame) {
+    int got = renderSource(c, part, frames, startFrame);
+    while (c.looping && atEnd(c)) {
+        const uint64_t seam = startFrame + uint64_t(got);
+        if (c.wraps > 0 && c.lastWrapFrame == seam) break;  // it plays nothing from its start: let it end
+        rewindSource(c);
+        ++c.wraps;
+        c.lastWrapFrame = seam;
+        got += renderSource(c, part + got * 2, frames - got, seam);  // marks the new pass even when full
+    }
+    if (!atEnd(c)) return got;
+    c.state = State::Ended;
+    c.trail.mark(startFrame + uint64_t(got), c.length, 0);
     return got;
 }
 
@@ -161,9 +188,7 @@ uint64_t heardFrame() {
 void notice(const std::string& why) {
     if (output.noticeGiven) return;
     output.noticeGiven = true;
-    std::fprintf(stderr, "sound: no audio device (%s); the music plays silently on the system clock\n",
-                 why.c_str());
-    std::fflush(stderr);
+    platform::warn("sound", "no audio device (%s); the music plays silently on the system clock", why.c_str());
 }
 
 Channel* freeSlot(int& slot) {
@@ -180,15 +205,32 @@ uint32_t install(Channel& c, int slot, bool isModule, uint64_t length) {
     c.isModule = isModule;
     c.length = length;
     c.state = State::Stopped;
+    c.looping = false;
+    c.wraps = 0;
+    c.lastWrapFrame = 0;
     c.trail.reset(heardFrame(), 0);
     c.handle = (output.generation << 4) | uint32_t(slot + 1);
     return c.handle;
 }
 
 void rewind(Channel& c) {
-    if (c.isModule) c.module.seekSeconds(0);
-    else c.stream.seekFrame(0);
+    rewindSource(c);
     c.trail.mark(heardFrame(), 0, 0);
+}
+
+// The two kinds of music differ only in how their decoder opens and what their length counts.
+uint32_t load(const char* path, bool isModule, uint64_t offset) {
+    init();
+    pump();
+    int slot = 0;
+    Channel* c = freeSlot(slot);
+    if (!c) return 0;
+    if (!path) {
+        output.error = "no file name";
+        return 0;
+    }
+    if (isModule ? !c->module.open(path, output.error) : !c->stream.open(path, offset, output.error)) return 0;
+    return install(*c, slot, isModule, isModule ? c->module.orders() : c->stream.frames() * kBytesPerFrame);
 }
 
 }  // namespace
@@ -202,6 +244,7 @@ bool init() {
     output.lastCallbackFrames = 0;
     output.bufferFrames = 0;
     if (output.forceSilent) return false;
+    output.quietAlsa.hush();  // its own lines on standard error would repeat what notice() says
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         notice(SDL_GetError());
         return false;
@@ -220,6 +263,7 @@ bool init() {
         notice(why);
         return false;
     }
+    ++output.deviceOpenings;
     output.bufferFrames = have.samples;
     return true;
 }
@@ -234,7 +278,7 @@ void start() {
     else output.silentBaseMs = nowMs() - double(output.delivered) / kFramesPerMs;
 }
 
-void free() {
+void shutdown() {
     if (output.device) {
         SDL_CloseAudioDevice(output.device);  // stops the audio thread
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -246,35 +290,14 @@ void free() {
         c.module.close();
         c.stream.close();
     }
+    output.quietAlsa.restore();
     output.initialised = false;
     output.started = false;
 }
 
-uint32_t musicLoad(const char* path) {
-    init();
-    pump();
-    int slot = 0;
-    Channel* c = freeSlot(slot);
-    if (!c) return 0;
-    if (!path || !c->module.open(path, output.error)) {
-        if (!path) output.error = "no file name";
-        return 0;
-    }
-    return install(*c, slot, true, c->module.orders());
-}
+uint32_t musicLoad(const char* path) { return load(path, true, 0); }
 
-uint32_t streamCreateFile(const char* path, uint64_t offset) {
-    init();
-    pump();
-    int slot = 0;
-    Channel* c = freeSlot(slot);
-    if (!c) return 0;
-    if (!path || !c->stream.open(path, offset, output.error)) {
-        if (!path) output.error = "no file name";
-        return 0;
-    }
-    return install(*c, slot, false, c->stream.frames() * kBytesPerFrame);
-}
+uint32_t streamCreateFile(const char* path, uint64_t offset) { return load(path, false, offset); }
 
 const char* lastError() { return output.error.c_str(); }
 
@@ -299,6 +322,19 @@ void play(uint32_t channel, bool restart) {
     if (!c) return;
     if (restart || c->state == State::Ended) rewind(*c);
     c->state = State::Playing;
+}
+
+void setLooping(uint32_t channel, bool on) {
+    DeviceLock lock;
+    if (Channel* c = find(channel)) c->looping = on;
+}
+
+uint32_t loopsHeard(uint32_t channel) {
+    pump();
+    DeviceLock lock;
+    Channel* c = find(channel);
+    if (!c || c->wraps == 0) return 0;
+    return c->lastWrapFrame > heardFrame() ? c->wraps - 1 : c->wraps;
 }
 
 uint64_t position(uint32_t channel) {
@@ -360,6 +396,7 @@ double nowMs() { return output.clock ? output.clock() : platform::tickMs(); }
 void setClock(ClockFn clock) { output.clock = clock; }
 void forceSilent(bool on) { output.forceSilent = on; }
 void resetNotices() { output.noticeGiven = false; }
+int deviceOpenings() { return output.deviceOpenings; }
 
 void setTap(TapFn tap, void* user) {
     DeviceLock lock;

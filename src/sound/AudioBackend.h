@@ -21,14 +21,15 @@ constexpr int kRate = 44100;
 constexpr int kBytesPerFrame = 4;
 constexpr uint64_t kNoPosition = ~uint64_t(0);  // what position queries return for a bad handle
 
-// Opens the output. True with a device; false when playing silently (everything still works).
-// A second call before free() keeps what is open.
+// Opens the output on first use; it stays open, playing whatever channels there are, until
+// shutdown(), so that loading and freeing music never makes a gap. True with a device; false when
+// playing silently (everything still works, and no device is tried again before shutdown()).
 bool init();
 bool hasDevice();
 // Starts the output (silent output: starts its clock).
 void start();
-// Releases every channel and closes the output.
-void free();
+// Releases every channel and closes the output (the end of the program; tests).
+void shutdown();
 
 // 0 on failure, with lastError() saying why.
 uint32_t musicLoad(const char* path);
@@ -38,6 +39,11 @@ void channelFree(uint32_t channel);
 
 // Starts a channel. An ended channel, or any channel with `restart`, plays from its start.
 void play(uint32_t channel, bool restart);
+// A looping channel plays again from its start the moment it ends, within the same mixed block,
+// and never ends.
+void setLooping(uint32_t channel, bool on);
+// How many times a looping channel has gone back to its start, counting only what is heard.
+uint32_t loopsHeard(uint32_t channel);
 uint64_t position(uint32_t channel);
 uint64_t length(uint32_t channel);
 // Bytes of the decoded output for both kinds; past the end means at the end.
@@ -55,6 +61,8 @@ using ClockFn = double (*)();
 void setClock(ClockFn clock);
 // The next init() plays silently without trying a device, and says nothing about it.
 void forceSilent(bool on);
+// Audio devices opened since the program started.
+int deviceOpenings();
 // Lets the "no audio device" notice be printed once more.
 void resetNotices();
 // Sees every mixed block; runs on the audio thread when there is a device.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "platform/Log.h"
 #include "sound/AudioBackend.h"
 
 MusicPlayer::MusicPlayer() : restarted(false) {}
@@ -11,12 +11,16 @@ MusicPlayer::MusicPlayer() : restarted(false) {}
 // Releases nothing: the library is freed only through free().
 MusicPlayer::~MusicPlayer() = default;
 
-void MusicPlayer::loadModuleAndPlay(const char* path, unsigned /*offset*/) {
+void MusicPlayer::loadModuleAndPlay(const char* path, unsigned /*offset*/) { loadAndPlay(path, 0, 1); }
+
+void MusicPlayer::loadStreamAndPlay(const char* path, unsigned offset) { loadAndPlay(path, offset, 0); }
+
+void MusicPlayer::loadAndPlay(const char* path, unsigned offset, int musicKind) {
     restarted = false;
-    kind = 1;
+    kind = musicKind;
     releaseChannel();  // a load without free would otherwise leave two channels playing
     audio::init();
-    channel = audio::musicLoad(path);
+    channel = kind == 1 ? audio::musicLoad(path) : audio::streamCreateFile(path, offset);
     audio::start();
     if (!channel) {
         runOnClock(path, 0.0f);
@@ -24,43 +28,36 @@ void MusicPlayer::loadModuleAndPlay(const char* path, unsigned /*offset*/) {
     }
     onClock_ = false;
     endPosition = uint32_t(audio::length(channel));
-    audio::play(channel, false);
-}
-
-void MusicPlayer::loadStreamAndPlay(const char* path, unsigned offset) {
-    restarted = false;
-    kind = 0;
-    releaseChannel();
-    audio::init();
-    channel = audio::streamCreateFile(path, offset);
-    audio::start();
-    if (!channel) {
-        runOnClock(path, 0.0f);
-        return;
-    }
-    onClock_ = false;
-    endPosition = uint32_t(audio::length(channel));
+    loopsSeen_ = 0;
+    audio::setLooping(channel, looping);
     audio::play(channel, false);
 }
 
 void MusicPlayer::free() {
     releaseChannel();
-    audio::free();
     onClock_ = false;
 }
 
 bool MusicPlayer::update() {
     if (onClock_ || channel == 0) return false;  // no music: no end
+    audio::setLooping(channel, looping);  // `looping` is a public field: follow it
     const uint32_t position = uint32_t(audio::position(channel));
-    if (looping) {
-        if (position == endPosition) {
-            restarted = true;
-            audio::start();
-            audio::play(channel, false);  // an ended channel plays again from its start
-        }
-        return false;
+    if (!looping) return position == endPosition;
+    const uint32_t loops = audio::loopsHeard(channel);
+    if (loops != loopsSeen_) {
+        loopsSeen_ = loops;
+        restarted = true;
+    } else if (position == endPosition) {  // ended before looping was switched on
+        restarted = true;
+        audio::play(channel, false);  // an ended channel plays again from its start
     }
-    return position == endPosition;
+    return false;
+}
+
+void MusicPlayer::restartAt(float seconds) {
+    restarted = false;
+    if (channel) audio::play(channel, true);
+    setPositionSeconds(seconds);
 }
 
 void MusicPlayer::setPositionSeconds(const float& seconds) {
@@ -95,9 +92,8 @@ void MusicPlayer::releaseChannel() {
 // The show goes on without its music: music time then follows the system clock (whole seconds
 // standing in for order numbers when a module was asked for) and the music never ends.
 void MusicPlayer::runOnClock(const char* path, float fromSeconds) {
-    std::fprintf(stderr, "sound: cannot play the music file \"%s\": %s; the show runs on the clock, without music\n",
-                 path ? path : "(none)", audio::lastError());
-    std::fflush(stderr);
+    platform::warn("sound", "cannot play the music file \"%s\": %s; the show runs on the clock, without music",
+                   path ? path : "(none)", audio::lastError());
     onClock_ = true;
     endPosition = 0;
     clockZeroMs_ = audio::nowMs() - double(fromSeconds) * 1000.0;

@@ -1,6 +1,7 @@
 // The show's one piece of music: a tracker module or a sampled stream, its music time, its end
 // and its loop. Music time is the module's order number (whole numbers from 0) or the stream's
-// position in seconds.
+// position in seconds. The sound output opens with the first music and stays open to the end of
+// the program: loading and freeing only change what it plays.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,17 @@ public:
 
     void loadModuleAndPlay(const char* path, unsigned offset);
     void loadStreamAndPlay(const char* path, unsigned offset);
+    // Stops and releases the music; the output stays open.
     void free();
-    // True only when the music has ended and looping is off; with looping on, restarts the
-    // channel at the end and sets `restarted`.
+    // True only when the music has ended and looping is off. With looping on the music goes on
+    // from its start the moment it ends, with no gap, and `restarted` is set once that is heard:
+    // the music is then already playing from music time 0 and needs nothing more.
     bool update();
     void setPositionSeconds(const float& seconds);
     float positionSeconds();
     void setLooping(bool on);
+    // Plays the loaded music again from `seconds`, keeping the file and the output open.
+    void restartAt(float seconds);
 
     int kind = 0;              // 1 module, 0 stream
     bool looping = false;
@@ -27,8 +32,11 @@ public:
     uint32_t endPosition = 0;  // channel length reported at load
 
 private:
+    void loadAndPlay(const char* path, unsigned offset, int musicKind);
     void releaseChannel();
     void runOnClock(const char* path, float fromSeconds);
+
+    uint32_t loopsSeen_ = 0;
 
     // The music could not be loaded: music time runs on the system clock from 0 and never ends.
     bool onClock_ = false;

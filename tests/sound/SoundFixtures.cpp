@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "sound/ModWriter.h"
+#include "musicgen/ModWriter.h"
 
 namespace sound_test {
 
@@ -55,6 +55,7 @@ double SilentPlayerTest::clockMs = 0;
 double SilentPlayerTest::now() { return clockMs; }
 
 void SilentPlayerTest::SetUp() {
+    audio::shutdown();  // the output stays open between loads: each test starts its own
     clockMs = 10000;
     audio::setClock(&SilentPlayerTest::now);
     audio::forceSilent(true);
@@ -63,6 +64,7 @@ void SilentPlayerTest::SetUp() {
 void SilentPlayerTest::TearDown() {
     audio::setTap(nullptr, nullptr);
     player.free();
+    audio::shutdown();
     audio::forceSilent(false);
     audio::setClock(nullptr);
 }

@@ -73,34 +73,40 @@ TEST_F(FailureTest, FreeIsSafeInAnyOrderAndOneChannelPlays) {
     EXPECT_EQ(audio::playingChannels(), 1);
 }
 
-// No device at all: the same times and end on the clock, said once on standard error.
+// No device at all: the same times and end on the clock, said once on standard error in one
+// line, whether SDL has no such driver or ALSA has no such device (ALSA's own lines kept quiet).
 TEST_F(FailureTest, WithoutAudioDevicePlaysSilentlyOnTheClock) {
     const char* before = std::getenv("SDL_AUDIODRIVER");
     const std::string restore = before ? before : "";
-    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
-    audio::forceSilent(false);
-    audio::resetNotices();
-    const std::string wav = dir.file("nodevice.wav");
-    writeWav(wav, 22050);
+    setenv("AUDIODEV", "lumo_no_such_device", 1);  // what SDL's ALSA driver opens
+    for (const char* driver : {"nosuchdriver", "alsa"}) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        audio::shutdown();
+        audio::forceSilent(false);
+        audio::resetNotices();
+        const std::string wav = dir.file("nodevice.wav");
+        writeWav(wav, 22050);
 
-    testing::internal::CaptureStderr();
-    player.setLooping(false);
-    loadStream(wav);
-    EXPECT_FALSE(audio::hasDevice());
-    player.free();
-    loadStream(wav);
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(lines(said), 1) << said;
-    EXPECT_NE(said.find("no audio device"), std::string::npos) << said;
+        testing::internal::CaptureStderr();
+        player.setLooping(false);
+        loadStream(wav);
+        EXPECT_FALSE(audio::hasDevice());
+        player.free();
+        loadStream(wav);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lines(said), 1) << said;
+        EXPECT_NE(said.find("no audio device"), std::string::npos) << said;
 
-    at(250);
-    EXPECT_NEAR(player.positionSeconds(), 0.25, 1.0 / 44100);
-    EXPECT_FALSE(player.update());
-    at(500);
-    EXPECT_TRUE(player.update());
-    EXPECT_EQ(uint32_t(audio::position(player.channel)), player.endPosition);
-    player.free();
-
+        at(250);
+        EXPECT_NEAR(player.positionSeconds(), 0.25, 1.0 / 44100);
+        EXPECT_FALSE(player.update());
+        at(500);
+        EXPECT_TRUE(player.update());
+        EXPECT_EQ(uint32_t(audio::position(player.channel)), player.endPosition);
+        player.free();
+    }
+    unsetenv("AUDIODEV");
     if (before) setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
     else unsetenv("SDL_AUDIODRIVER");
 }

@@ -1,4 +1,5 @@
 // Looping, seeking and the byte offset of a stream.
+#include <algorithm>
 #include <vector>
 
 #include "SoundFixtures.h"
@@ -27,22 +28,39 @@ TEST_F(LoopSeekTest, LoopingRestartsFromTheStartAndSetsRestarted) {
         EXPECT_FALSE(player.update());
         EXPECT_FALSE(player.restarted);
 
-        at(k.endMs + 30);
+        at(k.endMs + 30);  // the start follows the end with no gap
         EXPECT_FALSE(player.update());
         EXPECT_TRUE(player.restarted);
-        EXPECT_EQ(player.positionSeconds(), 0.0f);
+        EXPECT_NEAR(player.positionSeconds(), k.module ? 0.0 : 0.03, 1.0 / 44100);
         EXPECT_EQ(audio::playingChannels(), 1);
 
-        at(k.endMs + 130);  // playing again from the start; the flag waits for the engine
+        at(k.endMs + 130);  // playing on from the start; the flag waits for the engine
         EXPECT_FALSE(player.update());
         EXPECT_TRUE(player.restarted);
-        EXPECT_NEAR(player.positionSeconds(), k.module ? 0.0 : 0.1, 1.0 / 44100);
+        EXPECT_NEAR(player.positionSeconds(), k.module ? 0.0 : 0.13, 1.0 / 44100);
         player.restarted = false;
         at(k.endMs + 300);
         EXPECT_FALSE(player.update());
         EXPECT_FALSE(player.restarted);
         player.free();
     }
+}
+
+TEST_F(LoopSeekTest, RestartAtPlaysTheSameMusicAgainFromTheGivenTime) {
+    const std::string wav = dir.file("again.wav");
+    writeWav(wav, 22050);
+    player.setLooping(false);
+    loadStream(wav);
+    const uint32_t channel = player.channel;
+    at(600);
+    EXPECT_TRUE(player.update());
+    player.restartAt(0.2f);
+    EXPECT_EQ(player.channel, channel);  // the file stays open
+    EXPECT_FALSE(player.update());
+    EXPECT_FLOAT_EQ(player.positionSeconds(), 0.2f);
+    at(700);
+    EXPECT_NEAR(player.positionSeconds(), 0.3, 1.0 / 44100);
+    EXPECT_EQ(audio::playingChannels(), 1);
 }
 
 TEST_F(LoopSeekTest, SeekingMovesTheMusicTime) {
@@ -82,6 +100,56 @@ struct Captured {
 void capture(const int16_t* frames, int count, void* user) {
     auto* c = static_cast<Captured*>(user);
     c->samples.insert(c->samples.end(), frames, frames + count * 2);
+}
+
+int longestSilence(const std::vector<int16_t>& samples, size_t frames) {
+    int longest = 0, run = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        run = samples[i * 2] == 0 && samples[i * 2 + 1] == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+// Three passes of each kind as the mixer renders them: the end runs into the start in the same
+// block, the stream frame for frame, and `restarted` comes once per pass.
+TEST_F(LoopSeekTest, LoopingJoinsTheEndToTheStartWithoutAGap) {
+    const uint64_t frames = 4410;  // 0.1 s
+    const std::string wav = dir.file("seam.wav");
+    const std::string mod = dir.file("seam.mod");
+    writeWav(wav, frames);
+    writeOrdersModule(mod);
+    const struct {
+        bool module;
+        double passMs;
+    } kinds[] = {{false, 100}, {true, kOrders * kOrderMs}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.module ? "module" : "stream");
+        Captured heard;
+        audio::setTap(capture, &heard);
+        player.setLooping(true);
+        if (k.module) loadModule(mod);
+        else loadStream(wav);
+        int restarts = 0;
+        for (double ms = 10; ms < 3.5 * k.passMs; ms += 10) {
+            at(ms);
+            EXPECT_FALSE(player.update());
+            if (player.restarted) ++restarts;
+            player.restarted = false;
+        }
+        audio::setTap(nullptr, nullptr);
+        EXPECT_EQ(restarts, 3);
+        const size_t passFrames = size_t(k.passMs * 44.1);
+        ASSERT_GE(heard.samples.size(), passFrames * 3 * 2);
+        EXPECT_LE(longestSilence(heard.samples, passFrames * 3), 2);
+        if (!k.module) {
+            for (uint64_t i = 0; i < frames * 3; ++i) {
+                ASSERT_EQ(heard.samples[i * 2], wavLeft(i % frames)) << "frame " << i;
+                ASSERT_EQ(heard.samples[i * 2 + 1], wavRight(i % frames)) << "frame " << i;
+            }
+        }
+        player.free();
+    }
 }
 
 TEST_F(LoopSeekTest, StreamAtAByteOffsetPlaysTheDataFoundThere) {

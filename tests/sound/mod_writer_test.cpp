@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "SoundFixtures.h"
-#include "sound/ModWriter.h"
+#include "musicgen/ModWriter.h"
 
 namespace sound_test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "sound/ModWriter.h"
+#include "ModWriter.h"
 
 namespace musicgen {
 

@@ -3,7 +3,7 @@
 // C4 on the MOD note C-2, a 64-sample cycle C3, a 128-sample cycle C2.
 #pragma once
 
-#include "sound/ModWriter.h"
+#include "ModWriter.h"
 
 namespace musicgen {
 

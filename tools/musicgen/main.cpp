@@ -15,7 +15,7 @@
 #include "common/CommandLine.h"
 #include "OggSerial.h"
 #include "Render.h"
-#include "sound/ModWriter.h"
+#include "ModWriter.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Composes the show's tune as a ProTracker module and renders it to OGG Vorbis.", "musicgen"};

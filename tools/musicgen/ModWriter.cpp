@@ -1,4 +1,4 @@
-#include "sound/ModWriter.h"
+#include "ModWriter.h"
 
 #include <algorithm>
 #include <cstdio>
