@@ -100,8 +100,8 @@ void Engine::render(int mode) {
         rect.width = float(vp[2]);
         rect.height = float(vp[3]);
     }
-    if (scene_ < 0) {
-        clearRect(rect);
+    if (scene_ < 0) {   // nothing to draw draws nothing: the flashes and skins drawn before stay
+        setViewport(rect);
         return;
     }
     precache();   // a no-op once everything is made; after a reload it makes the new meshes

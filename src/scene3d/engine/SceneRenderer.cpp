@@ -176,15 +176,9 @@ void drawEmitters(const Scene& s, const DrawContext& dc, bool mirrored) {
 
 }  // namespace
 
-void clearRect(const ViewRect& rect) {
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT);
-    setRect(rect);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glPopAttrib();
-    glMatrixMode(GL_MODELVIEW);
+void setViewport(const ViewRect& r) {
+    glViewport(GLint(std::lround(r.x)), GLint(std::lround(r.y)), GLsizei(std::lround(r.width)),
+               GLsizei(std::lround(r.height)));
 }
 
 void renderScene(const World& world, const Scene& scene, const Textures& textures, const View& view,
