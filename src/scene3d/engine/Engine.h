@@ -7,6 +7,7 @@
 #include "SceneRenderer.h"
 #include "Textures.h"
 #include "World.h"
+#include "model/ModelCache.h"
 
 namespace zyl {
 
@@ -47,6 +48,7 @@ private:
     void reportUnknown(const char* what, const char* name);
 
     World world_;
+    ModelCache models_;   // kept across reloads: an unchanged file is not read again
     Textures textures_;
     int scene_ = -1;
     Name camera_;
