@@ -72,6 +72,7 @@ TEST_F(SceneEngine, FileCameraFramesWhatItSeesInTheFile) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("orthographic"), std::string::npos) << "its second camera is shown in perspective: " << err;
     ASSERT_EQ(zylGetThingType("nodes[1]"), ZYL_THING_CAMERA);
+    zylSetActiveCamera("front");
     renderWhole();
     EXPECT_TRUE(near(rgbAt(400, 250), {255, 0, 0})) << "the scene's camera looks away";
     zylSetActiveCamera("nodes[1]");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <assimp/Importer.hpp>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -80,6 +81,12 @@ public:
     }
 
 private:
+    bool gltf() const {
+        std::string ext = path_.substr(path_.find_last_of('.') + 1);
+        for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        return ext == "gltf" || ext == "glb";
+    }
+
     bool fail(std::string& error, const std::string& why) {
         error = why;
         return false;
@@ -256,15 +263,15 @@ private:
             const float aspect = a->mAspect > 0.01f ? a->mAspect : 4.0f / 3.0f;
             // glTF cameras arrive with the vertical angle times the aspect; others with half the
             // horizontal angle.
-            const std::string ext = path_.substr(path_.find_last_of('.') + 1);
-            const bool gltf = ext == "gltf" || ext == "glb" || ext == "GLTF" || ext == "GLB";
-            const float fovY = gltf ? a->mHorizontalFOV / (a->mAspect > 0.01f ? a->mAspect : 1.0f)
+            const float fovY = gltf() ? a->mHorizontalFOV / (a->mAspect > 0.01f ? a->mAspect : 1.0f)
                                     : 2 * std::atan(std::tan(a->mHorizontalFOV) / aspect);
             c.fovY = a->mHorizontalFOV > 0 && std::isfinite(fovY) ? clampf(fovY / DEG, 5, 170) : 45.0f;
             if (a->mOrthographicWidth > 0) notes_.push_back("orthographic camera \"" + std::string(c.name.text) + "\" is shown in perspective");
             c.nearPlane = a->mClipPlaneNear > 0 && std::isfinite(a->mClipPlaneNear) ? a->mClipPlaneNear : 0.1f;
             c.farPlane = a->mClipPlaneFar > c.nearPlane * 2 && std::isfinite(a->mClipPlaneFar) ? a->mClipPlaneFar : c.nearPlane * 4000;
-            c.position = vec(a->mPosition);
+            // glTF cameras and lights sit at their node's origin; the reader also copies the node's
+            // place into them, which would count it twice.
+            c.position = gltf() ? Vec3{} : vec(a->mPosition);
             c.look = normalize(vec(a->mLookAt), {0, 0, -1});
             c.up = normalize(vec(a->mUp), {0, 1, 0});
             if (!finite(c.position)) c.position = {};
@@ -287,8 +294,8 @@ private:
                 continue;
             }
             l.colour = {a->mColorDiffuse.r, a->mColorDiffuse.g, a->mColorDiffuse.b, 1};
-            l.position = vec(a->mPosition);
-            l.direction = normalize(vec(a->mDirection), {0, 0, -1});
+            l.position = gltf() ? Vec3{} : vec(a->mPosition);
+            l.direction = gltf() ? Vec3{0, 0, -1} : normalize(vec(a->mDirection), {0, 0, -1});
             l.constant = std::max(0.0f, a->mAttenuationConstant);
             l.linear = std::max(0.0f, a->mAttenuationLinear);
             l.quadratic = std::max(0.0f, a->mAttenuationQuadratic);
