@@ -5,8 +5,10 @@
 
 #if defined(__GNUC__)
 #define ZYL_API __attribute__((visibility("default")))
+#define ZYL_OPTIONAL __attribute__((weak))
 #else
 #define ZYL_API
+#define ZYL_OPTIONAL
 #endif
 
 #ifdef __cplusplus
@@ -40,6 +42,17 @@ ZYL_API void zylDefineThingFPS(const char* name, float fps);
 ZYL_API void zylSetFrameSpeed(const char* name, int speed);
 ZYL_API void zylSetFrameHoop(const char* name, int value);
 ZYL_API void zylKill(void);
+
+// Optional calls: a scene engine may leave them out, so the show checks each one's address
+// before calling it (a missing one is null).
+//
+// Every scene back as reading the script left it: the first scene selected, no camera chosen,
+// every clock at 0 with the script's rates, objects, emitters and regions as read, particles
+// re-seeded, no camera hit.
+ZYL_API void zylResetState(void) ZYL_OPTIONAL;
+// The show's time in seconds. Once it has been given, zylUpdate advances every clock to the
+// latest time given (forwards only) instead of reading the real-time clock.
+ZYL_API void zylSetShowTime(double seconds) ZYL_OPTIONAL;
 
 #ifdef __cplusplus
 }
