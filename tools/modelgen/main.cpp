@@ -2,6 +2,7 @@
 // tune), so the repository holds no third-party models.
 //
 //   modelgen out/vuelo.gltf      (also writes out/vuelo_suelo.jpg, the floor's picture)
+//   modelgen --dense out/d.gltf  a textured landscape of 131072 triangles, for the benchmark
 //
 // The scene: a tiled floor, four columns, a turning and bobbing core "giro" with a moon "luna"
 // on an arm, an orange point light "farol", a sun "sol", the keyed camera flight "vuelo" (16 s,
@@ -20,7 +21,7 @@ namespace {
 
 constexpr float PI = 3.14159265f;
 constexpr float LOOP_SECONDS = 16;
-const V3 CORE = {0, 1.4f, 0};
+const V3 CORE = {0, 2.2f, 0};
 
 V3 sub(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
@@ -130,9 +131,9 @@ SceneData buildScene(const std::string& picture) {
         return int(s.nodes.size()) - 1;
     };
     s.roots.push_back(node("suelo", 0, {}));
-    const int core = node("giro", 1, CORE, {1.2f, 1.2f, 1.2f});
+    const int core = node("giro", 1, CORE, {1.8f, 1.8f, 1.8f});
     s.roots.push_back(core);
-    const int arm = node("luna", 2, {1.6f, 0.2f, 0}, {0.35f, 0.35f, 0.35f});
+    const int arm = node("luna", 2, {1.5f, 0.25f, 0}, {0.3f, 0.3f, 0.3f});
     s.nodes[size_t(core)].children.push_back(arm);
     const char* columns[4] = {"columna1", "columna2", "columna3", "columna4"};
     for (int i = 0; i < 4; ++i)
@@ -173,20 +174,58 @@ SceneData buildScene(const std::string& picture) {
     return s;
 }
 
+// Four tiles of 128 x 128 rolling quads (16-bit indices hold one tile each).
+SceneData buildDense(const std::string& picture) {
+    SceneData s;
+    s.pictures = {picture};
+    s.materials = {{"tierra", {1, 1, 1, 1}, {0, 0, 0}, 0, 0.9f, 0}};
+    constexpr int QUADS = 128;
+    constexpr float SIDE = 20;
+    for (int tile = 0; tile < 4; ++tile) {
+        MeshData m;
+        const float x0 = float(tile % 2) * SIDE - SIDE, z0 = float(tile / 2) * SIDE - SIDE;
+        for (int j = 0; j <= QUADS; ++j)
+            for (int i = 0; i <= QUADS; ++i) {
+                const float x = x0 + SIDE * float(i) / QUADS, z = z0 + SIDE * float(j) / QUADS;
+                const float y = 0.8f * std::sin(x * 0.7f) * std::cos(z * 0.5f);
+                const V3 n = unit({-0.56f * std::cos(x * 0.7f) * std::cos(z * 0.5f), 1, 0.4f * std::sin(x * 0.7f) * std::sin(z * 0.5f)});
+                m.positions.push_back({x, y, z});
+                m.normals.push_back(n);
+                m.uvs.push_back(x * 0.25f);
+                m.uvs.push_back(z * 0.25f);
+            }
+        for (int j = 0; j < QUADS; ++j)
+            for (int i = 0; i < QUADS; ++i) {
+                const auto a = (unsigned short)(j * (QUADS + 1) + i), b = (unsigned short)(a + 1);
+                const auto c = (unsigned short)(a + QUADS + 1), d = (unsigned short)(c + 1);
+                for (unsigned short k : {a, c, b, b, c, d}) m.indices.push_back(k);
+            }
+        s.meshes.push_back(std::move(m));
+        s.meshMaterial.push_back(0);
+        NodeData n;
+        n.name = "tierra" + std::to_string(tile + 1);
+        n.mesh = tile;
+        s.nodes.push_back(n);
+        s.roots.push_back(tile);
+    }
+    return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: modelgen out.gltf\n");
+    const bool dense = argc == 3 && std::string(argv[1]) == "--dense";
+    if (argc != 2 && !dense) {
+        std::fprintf(stderr, "usage: modelgen [--dense] out.gltf\n");
         return 2;
     }
-    const std::string out = argv[1];
+    const std::string out = argv[argc - 1];
     const size_t slash = out.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : out.substr(0, slash + 1);
     std::string stem = out.substr(folder.size());
     stem = stem.substr(0, stem.find_last_of('.'));
     const std::string picture = stem + "_suelo.jpg";
-    if (!writeFloorPicture(folder + picture) || !writeGltf(out, buildScene(picture))) {
+    if (!writeFloorPicture(folder + picture) || !writeGltf(out, dense ? buildDense(picture) : buildScene(picture))) {
         std::fprintf(stderr, "modelgen: cannot write %s\n", out.c_str());
         return 1;
     }

@@ -174,6 +174,7 @@ void Engine::resetState() {
         for (Object& o : s.objects) {
             restore(o.clock);
             o.visible = o.startVisible;
+            showAllNodes(o);
         }
         for (Emitter& e : s.emitters) {
             restore(e.clock);

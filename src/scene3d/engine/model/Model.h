@@ -124,6 +124,8 @@ void poseModel(ModelUse& use, float t);
 bool hasNode(const Object& o, const char* name);
 // Shows or hides the nodes of that name of a model object (regions); false when it has none.
 bool showNode(const Object& o, const char* name, bool shown);
+// Every node of a model object shown again, as read.
+void showAllNodes(const Object& o);
 // Where an object's model space sits in the scene at its clock time (pos, rot + spin, scale).
 Mat4 placement(const Object& o);
 

@@ -87,6 +87,10 @@ bool showNode(const Object& o, const char* name, bool shown) {
     return found;
 }
 
+void showAllNodes(const Object& o) {
+    if (o.model) o.model->nodeShown.assign(o.model->nodeShown.size(), 1);
+}
+
 Mat4 placement(const Object& o) {
     const float t = o.clock.seconds();
     const Vec3 r = o.rot + o.spin * t;
