@@ -156,15 +156,26 @@ TEST_F(SceneEngine, GlowPassShowsTheEmissiveParts) {
     EXPECT_LT(shining, 800 * 600 / 4) << "the floor and columns stay black";
 }
 
-TEST_F(SceneEngine, SkinnedFileDrawsInItsRestPose) {
+// simple_skin.gltf: a strip two units tall (its skin puts it half a unit left of its node) whose
+// upper bone bends it over 5.5 s.
+TEST_F(SceneEngine, SkinnedMeshBendsWithItsBones) {
     NEED_TEST_MODELS();
     testing::internal::CaptureStderr();
     load(sceneWith("<model name=\"piel\" file=\"" + TEST_MODELS + "glTF2/simple_skin/simple_skin.gltf\" lit=\"0\" "
-                   "pos=\"-0.5 -1 0\" />"));
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("rest pose"), std::string::npos) << err;
+                   "pos=\"0 -1 0\" /><region name=\"quieto\" from=\"0\" to=\"0.2\" />"
+                   "<region name=\"doblado\" from=\"1.5\" to=\"1.7\" />"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    zylSetActiveCamera("front");
+    zylEnableAnimRegion("quieto");
     renderWhole();
-    EXPECT_FALSE(near(rgbAt(400, 300), {255, 0, 0}));
+    EXPECT_FALSE(near(rgbAt(400, 300), {255, 0, 0})) << "the strip at rest";
+    const auto rest = grab(0, 0, 800, 600);
+    zylEnableAnimRegion("doblado");
+    renderWhole();
+    EXPECT_GT(differingPixels(rest, grab(0, 0, 800, 600)), 2000) << "the upper bone bent the strip";
+    zylEnableAnimRegion("quieto");
+    renderWhole();
+    EXPECT_EQ(differingPixels(rest, grab(0, 0, 800, 600)), 0);
 }
 
 // Every malformed, empty or unsupported file: one message naming the file and the script line;

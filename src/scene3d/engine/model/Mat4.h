@@ -72,6 +72,30 @@ struct Mat4 {
     }
 };
 
+// Inverse of a matrix without projection (rotation, scale, shear and translation).
+inline Mat4 inverseAffine(const Mat4& a) {
+    const float* m = a.m;
+    const float c00 = m[5] * m[10] - m[9] * m[6], c01 = m[9] * m[2] - m[1] * m[10], c02 = m[1] * m[6] - m[5] * m[2];
+    const float det = m[0] * c00 + m[4] * c01 + m[8] * c02;
+    if (std::fabs(det) < 1e-20f) return Mat4{};
+    const float k = 1.0f / det;
+    Mat4 r;
+    r.m[0] = c00 * k;
+    r.m[1] = c01 * k;
+    r.m[2] = c02 * k;
+    r.m[4] = (m[8] * m[6] - m[4] * m[10]) * k;
+    r.m[5] = (m[0] * m[10] - m[8] * m[2]) * k;
+    r.m[6] = (m[4] * m[2] - m[0] * m[6]) * k;
+    r.m[8] = (m[4] * m[9] - m[8] * m[5]) * k;
+    r.m[9] = (m[8] * m[1] - m[0] * m[9]) * k;
+    r.m[10] = (m[0] * m[5] - m[4] * m[1]) * k;
+    const Vec3 t = r.direction({m[12], m[13], m[14]});
+    r.m[12] = -t.x;
+    r.m[13] = -t.y;
+    r.m[14] = -t.z;
+    return r;
+}
+
 inline Mat4 operator*(const Mat4& a, const Mat4& b) {
     Mat4 r;
     for (int c = 0; c < 4; ++c)

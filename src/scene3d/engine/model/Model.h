@@ -40,13 +40,29 @@ struct ModelMaterial {
     std::shared_ptr<ModelTexture> texture;
 };
 
+// How one bone moves a skinned mesh: the vertices it pulls and by how much.
+struct Bone {
+    int node = -1;
+    Mat4 offset;                     // mesh space to the bone's space in the rest pose
+    std::vector<uint32_t> vertices;
+    std::vector<float> weights;
+};
+
 // Triangles with interleaved position, normal and texture coordinate (8 floats a vertex).
+// A skinned mesh keeps its rest pose and is skinned on the processor before each draw, into
+// arrays sized when read.
 struct ModelMesh {
     int material = 0;
+    int node = -1;                   // the node drawing it (skinned meshes: the first)
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
     uint32_t indexCount = 0;
     GLuint vertexBuffer = 0, indexBuffer = 0;
+    std::vector<Bone> bones;
+    std::vector<float> skinned;      // the posed vertices, same layout
+    std::vector<uint8_t> weighted;   // vertices some bone pulls
+
+    bool isSkinned() const { return !bones.empty(); }
 };
 
 // Keyframes of one node, times in seconds.
@@ -126,6 +142,8 @@ bool hasNode(const Object& o, const char* name);
 bool showNode(const Object& o, const char* name, bool shown);
 // Every node of a model object shown again, as read.
 void showAllNodes(const Object& o);
+// Poses a skinned mesh for the node pose `pose` into mesh.skinned, in the space of `node`.
+void skinMesh(ModelMesh& mesh, const std::vector<Mat4>& pose, int node);
 // Where an object's model space sits in the scene at its clock time (pos, rot + spin, scale).
 Mat4 placement(const Object& o);
 

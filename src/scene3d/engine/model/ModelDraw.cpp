@@ -94,6 +94,8 @@ bool applyMaterial(const Object& o, const ModelMaterial& mat, const DrawContext&
 void drawMesh(const ModelMesh& mesh) {
     if (!mesh.vertexBuffer || mesh.indexCount == 0) return;
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    if (mesh.isSkinned())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(mesh.skinned.size() * sizeof(float)), mesh.skinned.data());
     glVertexPointer(3, GL_FLOAT, STRIDE, offset(0));
     glNormalPointer(GL_FLOAT, STRIDE, offset(3));
     glTexCoordPointer(2, GL_FLOAT, STRIDE, offset(6));
@@ -131,10 +133,11 @@ void Model::upload() {
         glGenBuffers(1, &mesh.vertexBuffer);
         glGenBuffers(1, &mesh.indexBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(float)), mesh.vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(float)), mesh.vertices.data(),
+                     mesh.isSkinned() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(), GL_STATIC_DRAW);
-        std::vector<float>().swap(mesh.vertices);
+        if (!mesh.isSkinned()) std::vector<float>().swap(mesh.vertices);   // skins keep their rest pose
         std::vector<uint32_t>().swap(mesh.indices);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -193,7 +196,7 @@ void setModelLights(const Scene& scene, int first) {
 void drawModel(const Object& o, const DrawContext& dc, bool blended) {
     if (!o.visible || !o.model || !o.model->file->uploaded) return;
     const ModelUse& use = *o.model;
-    const Model& m = *use.file;
+    Model& m = *use.file;   // skins are posed into their mesh's arrays
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -215,6 +218,7 @@ void drawModel(const Object& o, const DrawContext& dc, bool blended) {
                 glMultMatrixf(use.pose[i].m);
                 placed = true;
             }
+            if (mesh.isSkinned()) skinMesh(m.meshes[size_t(k)], use.pose, int(i));   // once per draw: uses share the mesh
             drawMesh(mesh);
         }
         if (placed) glPopMatrix();

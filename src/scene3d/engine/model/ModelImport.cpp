@@ -241,15 +241,47 @@ private:
             mesh.indexCount = uint32_t(mesh.indices.size());
             m.triangles += mesh.indices.size() / 3;
             if (m.triangles > TRIANGLES_MAX) return fail(error, "has more than 4 million triangles");
-            skinned = skinned || a->HasBones();
+            if (a->HasBones() && !mesh.vertices.empty() && !readBones(a, mesh)) skinned = true;
             morphed = morphed || a->mNumAnimMeshes > 0;
             m.meshes.push_back(std::move(mesh));
         }
-        for (ModelNode& n : m.nodes)
+        for (size_t i = 0; i < m.nodes.size(); ++i) {
+            ModelNode& n = m.nodes[i];
             n.meshes.erase(std::remove_if(n.meshes.begin(), n.meshes.end(), [&](int k) { return k < 0 || size_t(k) >= m.meshes.size(); }),
                            n.meshes.end());
-        if (skinned) notes_.push_back("skinned meshes are drawn in their rest pose");
+            for (int k : n.meshes)
+                if (m.meshes[size_t(k)].node < 0) m.meshes[size_t(k)].node = int(i);
+        }
+        if (skinned) notes_.push_back("a skin names bones that are not nodes of the file; drawn in its rest pose");
         if (morphed) notes_.push_back("morph targets are not played");
+        return true;
+    }
+
+    // False when a bone is not a node (the mesh then stays in its rest pose).
+    bool readBones(const aiMesh* a, ModelMesh& mesh) {
+        std::vector<Bone> bones;
+        for (unsigned i = 0; i < a->mNumBones; ++i) {
+            const aiBone* ab = a->mBones[i];
+            Bone b;
+            b.node = nodeNamed(ab->mName);
+            if (b.node < 0) return false;
+            const aiMatrix4x4& o = ab->mOffsetMatrix;   // row-major
+            const float columnMajor[16] = {o.a1, o.b1, o.c1, o.d1, o.a2, o.b2, o.c2, o.d2,
+                                           o.a3, o.b3, o.c3, o.d3, o.a4, o.b4, o.c4, o.d4};
+            for (int k = 0; k < 16; ++k) b.offset.m[k] = std::isfinite(columnMajor[k]) ? columnMajor[k] : 0.0f;
+            for (unsigned w = 0; w < ab->mNumWeights; ++w) {
+                const aiVertexWeight& vw = ab->mWeights[w];
+                if (vw.mVertexId >= a->mNumVertices || !(vw.mWeight > 0)) continue;
+                b.vertices.push_back(vw.mVertexId);
+                b.weights.push_back(vw.mWeight);
+            }
+            bones.push_back(std::move(b));
+        }
+        mesh.weighted.assign(a->mNumVertices, 0);
+        for (const Bone& b : bones)
+            for (uint32_t v : b.vertices) mesh.weighted[v] = 1;
+        mesh.bones = std::move(bones);
+        mesh.skinned = mesh.vertices;
         return true;
     }
 

@@ -87,6 +87,31 @@ bool showNode(const Object& o, const char* name, bool shown) {
     return found;
 }
 
+void skinMesh(ModelMesh& mesh, const std::vector<Mat4>& pose, int node) {
+    float* out = mesh.skinned.data();
+    const float* rest = mesh.vertices.data();
+    const size_t count = mesh.weighted.size();
+    for (size_t v = 0; v < count; ++v) {
+        float* o = out + v * 8;
+        const float* r = rest + v * 8;
+        for (int k = 0; k < 6; ++k) o[k] = mesh.weighted[v] ? 0.0f : r[k];
+        o[6] = r[6];
+        o[7] = r[7];
+    }
+    const Mat4 toNode = inverseAffine(pose[size_t(node)]);
+    for (const Bone& b : mesh.bones) {
+        const Mat4 m = toNode * pose[size_t(b.node)] * b.offset;
+        for (size_t i = 0; i < b.vertices.size(); ++i) {
+            const float w = b.weights[i];
+            const float* r = rest + size_t(b.vertices[i]) * 8;
+            float* o = out + size_t(b.vertices[i]) * 8;
+            const Vec3 p = m.point({r[0], r[1], r[2]}), n = m.direction({r[3], r[4], r[5]});
+            o[0] += p.x * w, o[1] += p.y * w, o[2] += p.z * w;
+            o[3] += n.x * w, o[4] += n.y * w, o[5] += n.z * w;
+        }
+    }
+}
+
 void showAllNodes(const Object& o) {
     if (o.model) o.model->nodeShown.assign(o.model->nodeShown.size(), 1);
 }
