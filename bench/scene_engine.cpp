@@ -102,15 +102,23 @@ int main(int argc, char** argv) {
     const std::string dense = "/tmp/bench_scene_engine_dense.gltf";
     if (std::system((std::string(MODELGEN_PATH) + " --dense " + dense).c_str()) != 0) return 1;
     const std::string denseProject = "/tmp/bench_scene_engine_dense.xml";
-    std::ofstream(denseProject) << "<demoproject><engine3D><scene name=\"tierra\" background=\"0.1 0.1 0.2\">"
-                                   "<model name=\"tierra\" file=\"" << dense << "\" />"
+    // The same landscape from the file and as the procedural terrain kind (256 x 256 cells: as many
+    // triangles), seen by the same orbit.
+    std::ofstream(denseProject) << "<demoproject><engine3D>"
                                    "<camera name=\"alto\" path=\"orbit\" radius=\"30\" height=\"14\" speed=\"20\" />"
-                                   "</scene></engine3D></demoproject>";
+                                   "<scene name=\"tierra\" background=\"0.1 0.1 0.2\"><model name=\"campo\" file=\"" << dense << "\" />"
+                                   "</scene><scene name=\"ruido\" background=\"0.1 0.1 0.2\">"
+                                   "<object kind=\"terrain\" size=\"40\" height=\"1.6\" count=\"256\" /></scene>"
+                                   "</engine3D></demoproject>";
     const double denseRead = millisecondsOf(parseAndUpload, denseProject.c_str());
+    zylSetActiveCamera("alto");
+    zylEnableScene("ruido");
+    const double terrainFrame = run(seconds, false);
     zylEnableScene("tierra");
     const double denseFrame = run(seconds, false);
     std::printf("131072-triangle textured glTF (%s): read and uploaded in %.1f ms; %.1f fps %.1f ms a frame\n",
                 dense.c_str(), denseRead, 1000.0 / denseFrame, denseFrame);
+    std::printf("131072-triangle procedural terrain, same view: %.1f fps %.1f ms a frame\n", 1000.0 / terrainFrame, terrainFrame);
     zylKill();
     platform::closeWindow();
     return 0;

@@ -56,7 +56,7 @@ struct ModelMesh {
     int node = -1;                   // the node drawing it (skinned meshes: the first)
     std::vector<float> vertices;
     std::vector<uint32_t> indices;
-    uint32_t indexCount = 0;
+    uint32_t indexCount = 0, vertexCount = 0;
     GLuint vertexBuffer = 0, indexBuffer = 0;
     std::vector<Bone> bones;
     std::vector<float> skinned;      // the posed vertices, same layout

@@ -100,7 +100,8 @@ void drawMesh(const ModelMesh& mesh) {
     glNormalPointer(GL_FLOAT, STRIDE, offset(3));
     glTexCoordPointer(2, GL_FLOAT, STRIDE, offset(6));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-    glDrawElements(GL_TRIANGLES, GLsizei(mesh.indexCount), GL_UNSIGNED_INT, offset(0));
+    // The range spares the driver a look through the indices on every draw.
+    glDrawRangeElements(GL_TRIANGLES, 0, mesh.vertexCount - 1, GLsizei(mesh.indexCount), GL_UNSIGNED_INT, offset(0));
 }
 
 }  // namespace

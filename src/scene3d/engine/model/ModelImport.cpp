@@ -239,6 +239,7 @@ private:
                 }
             }
             mesh.indexCount = uint32_t(mesh.indices.size());
+            mesh.vertexCount = uint32_t(mesh.vertices.size() / 8);
             m.triangles += mesh.indices.size() / 3;
             if (m.triangles > TRIANGLES_MAX) return fail(error, "has more than 4 million triangles");
             if (a->HasBones() && !mesh.vertices.empty() && !readBones(a, mesh)) skinned = true;
