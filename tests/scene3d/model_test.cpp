@@ -212,5 +212,32 @@ TEST_F(SceneEngine, BadModelFilesAreReportedAndTheSceneGoesOn) {
     }
 }
 
+// Small files of our own: what a file has that cannot be used is reported, and the rest drawn.
+TEST_F(SceneEngine, WhatAFileCannotUseIsReportedAndTheRestDrawn) {
+    const std::string triangle = "v -1 -1 0\nv 1 -1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0.5 1\nf 1/1 2/2 3/3\n";
+    struct Case {
+        const char* obj;
+        const char* mtl;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"o a_name_much_longer_than_thirty_one_characters\n", nullptr, "longer than 31 characters"},
+        {"mtllib pintado.mtl\nusemtl pintado\n", "newmtl pintado\nKd 0 0 1\nmap_Kd no_such_picture.png\n",
+         "no_such_picture.png"},
+    };
+    for (const Case& c : cases) {
+        testing_support::writeFile(scratchFile("propio.obj"), std::string(c.obj) + triangle);
+        if (c.mtl) testing_support::writeFile(scratchFile("pintado.mtl"), c.mtl);
+        testing::internal::CaptureStderr();
+        load(sceneWith("<model file=\"propio.obj\" lit=\"0\" />"));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find("propio.obj"), std::string::npos) << err;
+        zylSetActiveCamera("front");
+        renderWhole();
+        EXPECT_FALSE(near(rgbAt(400, 280), {255, 0, 0})) << "the triangle is drawn: " << c.message;
+    }
+}
+
 }  // namespace
 }  // namespace scenetest
