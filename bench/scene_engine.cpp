@@ -12,7 +12,7 @@
 // 256 x 256 corner, then render 0), each as frames per second and milliseconds a frame. Then
 // models: the time to read the section (with its model files), to read it again (cached), and
 // to read and upload a textured landscape of 131072 triangles that modelgen writes, with the
-// frame rate of a scene showing it.
+// frame rate of a scene showing it against the procedural terrain's.
 #include <GL/gl.h>
 
 #include <chrono>
@@ -102,13 +102,13 @@ int main(int argc, char** argv) {
     const std::string dense = "/tmp/bench_scene_engine_dense.gltf";
     if (std::system((std::string(MODELGEN_PATH) + " --dense " + dense).c_str()) != 0) return 1;
     const std::string denseProject = "/tmp/bench_scene_engine_dense.xml";
-    // The same landscape from the file and as the procedural terrain kind (256 x 256 cells: as many
-    // triangles), seen by the same orbit.
+    // The landscape from the file, and the procedural terrain kind at its finest (96 x 96 cells,
+    // 18432 triangles) over the same ground, seen by the same orbit.
     std::ofstream(denseProject) << "<demoproject><engine3D>"
                                    "<camera name=\"alto\" path=\"orbit\" radius=\"30\" height=\"14\" speed=\"20\" />"
                                    "<scene name=\"tierra\" background=\"0.1 0.1 0.2\"><model name=\"campo\" file=\"" << dense << "\" />"
                                    "</scene><scene name=\"ruido\" background=\"0.1 0.1 0.2\">"
-                                   "<object kind=\"terrain\" size=\"40\" height=\"1.6\" count=\"256\" /></scene>"
+                                   "<object kind=\"terrain\" size=\"40\" height=\"1.6\" count=\"96\" /></scene>"
                                    "</engine3D></demoproject>";
     const double denseRead = millisecondsOf(parseAndUpload, denseProject.c_str());
     zylSetActiveCamera("alto");
@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
     const double denseFrame = run(seconds, false);
     std::printf("131072-triangle textured glTF (%s): read and uploaded in %.1f ms; %.1f fps %.1f ms a frame\n",
                 dense.c_str(), denseRead, 1000.0 / denseFrame, denseFrame);
-    std::printf("131072-triangle procedural terrain, same view: %.1f fps %.1f ms a frame\n", 1000.0 / terrainFrame, terrainFrame);
+    std::printf("18432-triangle procedural terrain, same view: %.1f fps %.1f ms a frame\n", 1000.0 / terrainFrame, terrainFrame);
     zylKill();
     platform::closeWindow();
     return 0;

@@ -83,6 +83,25 @@ TEST_F(SceneEngine, FileCameraFramesWhatItSeesInTheFile) {
         EXPECT_TRUE(near(rgbAt(x, y), {255, 0, 0})) << "around the square at " << x << "," << y;
 }
 
+// vuelo.gltf's point light "farol" and sun "sol" light its floor; hidden by a region, they go out.
+TEST_F(SceneEngine, FileLightsLightTheScene) {
+    load("<scene name=\"modelo\" background=\"0 0 0\" ambient=\"0\" lightcolor=\"0 0 0\">"
+         "<model file=\"models/vuelo.gltf\" fps=\"0\" /><region name=\"apagar\" hide=\"farol sol\" /></scene>");
+    zylSetActiveCamera("Camera01");
+    auto brightness = [] {
+        const auto p = grab(0, 0, 800, 600);
+        double sum = 0;
+        for (unsigned char c : p) sum += c;
+        return sum / double(p.size());
+    };
+    renderWhole();
+    const double lit = brightness();
+    zylEnableAnimRegion("apagar");
+    renderWhole();
+    const double dark = brightness();
+    EXPECT_GT(lit, dark + 10) << "lit " << lit << ", without the file's lights " << dark;
+}
+
 // The show's own file: the core "giro" turns and bobs, the flight "vuelo" moves on the scene's
 // clock; fps 0 and regions act on them as on everything else.
 TEST_F(SceneEngine, AnimatedNodesFollowTheSceneClock) {
