@@ -4,10 +4,15 @@
 //   cmake --build build-release -j2 --target bench_scene_engine
 //   Xvfb :91 -screen 0 1024x768x24 &
 //   DISPLAY=:91 SDL_AUDIODRIVER=dummy ./build-release/bench_scene_engine [engine3d.xml] [seconds per scene]
+//   (or: xvfb-run -a -s "-screen 0 1024x768x24" build/release/bench_scene_engine)
 //
-// The section file defaults to show/engine3d.xml (run from the source folder). For every scene:
-// the picture (render 0 + update + swap) and the picture with the glow pass before it (render 1
-// into a 256 x 256 corner, then render 0), each as frames per second and milliseconds a frame.
+// The section file defaults to show/engine3d.xml (run from the source folder); it is read from
+// the staged show folder, where the model files it names are. For every scene: the picture
+// (render 0 + update + swap) and the picture with the glow pass before it (render 1 into a
+// 256 x 256 corner, then render 0), each as frames per second and milliseconds a frame. Then
+// models: the time to read the section (with its model files), to read it again (cached), and
+// to read and upload a textured landscape of 131072 triangles that modelgen writes, with the
+// frame rate of a scene showing it against the procedural terrain's.
 #include <GL/gl.h>
 
 #include <chrono>
@@ -25,7 +30,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const char* const SCENES[] = {"arbol", "TEST002", "TEST003", "TEST004", "TEST005", "TEST006", "TEST007",
-                              "TEST008", "TEST009", "TEST010", "TEST011", "TEST012", "TEST013"};
+                              "TEST008", "TEST009", "TEST010", "TEST011", "TEST012", "TEST013", "modelo"};
+
+double millisecondsOf(void (*work)(const char*), const char* argument) {
+    const auto start = Clock::now();
+    work(argument);
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void parseAndUpload(const char* project) {
+    zylParseXMLScript(project);
+    zylPreCacheAll();
+    glFinish();
+}
 
 // Runs frames for `seconds`; returns milliseconds a frame.
 double run(double seconds, bool glow) {
@@ -65,13 +82,13 @@ int main(int argc, char** argv) {
     }
     std::stringstream text;
     text << "<demoproject>" << in.rdbuf() << "</demoproject>";
-    const std::string project = "/tmp/bench_scene_engine.xml";
+    const std::string project = DEMO_STAGE_DIR "/bench_scene_engine.xml";
     std::ofstream(project) << text.str();
 
     if (!platform::openWindow("bench_scene_engine", 800, 600, 32, false)) return 1;
     zylInitFrameWork();
-    zylParseXMLScript(project.c_str());
-    zylPreCacheAll();
+    const double firstRead = millisecondsOf(parseAndUpload, project.c_str());
+    const double againRead = millisecondsOf(parseAndUpload, project.c_str());
     std::printf("%-8s %16s %22s\n", "scene", "picture", "glow + picture");
     for (const char* scene : SCENES) {
         zylEnableScene(scene);
@@ -80,6 +97,28 @@ int main(int argc, char** argv) {
         const double glow = run(seconds, true);
         std::printf("%-8s %6.1f fps %5.1f ms %8.1f fps %5.1f ms\n", scene, 1000.0 / plain, plain, 1000.0 / glow, glow);
     }
+    std::printf("\nsection read and uploaded: %.1f ms the first time, %.1f ms again (model files cached)\n", firstRead, againRead);
+
+    const std::string dense = "/tmp/bench_scene_engine_dense.gltf";
+    if (std::system((std::string(MODELGEN_PATH) + " --dense " + dense).c_str()) != 0) return 1;
+    const std::string denseProject = "/tmp/bench_scene_engine_dense.xml";
+    // The landscape from the file, and the procedural terrain kind at its finest (96 x 96 cells,
+    // 18432 triangles) over the same ground, seen by the same orbit.
+    std::ofstream(denseProject) << "<demoproject><engine3D>"
+                                   "<camera name=\"alto\" path=\"orbit\" radius=\"30\" height=\"14\" speed=\"20\" />"
+                                   "<scene name=\"tierra\" background=\"0.1 0.1 0.2\"><model name=\"campo\" file=\"" << dense << "\" />"
+                                   "</scene><scene name=\"ruido\" background=\"0.1 0.1 0.2\">"
+                                   "<object kind=\"terrain\" size=\"40\" height=\"1.6\" count=\"96\" /></scene>"
+                                   "</engine3D></demoproject>";
+    const double denseRead = millisecondsOf(parseAndUpload, denseProject.c_str());
+    zylSetActiveCamera("alto");
+    zylEnableScene("ruido");
+    const double terrainFrame = run(seconds, false);
+    zylEnableScene("tierra");
+    const double denseFrame = run(seconds, false);
+    std::printf("131072-triangle textured glTF (%s): read and uploaded in %.1f ms; %.1f fps %.1f ms a frame\n",
+                dense.c_str(), denseRead, 1000.0 / denseFrame, denseFrame);
+    std::printf("18432-triangle procedural terrain, same view: %.1f fps %.1f ms a frame\n", 1000.0 / terrainFrame, terrainFrame);
     zylKill();
     platform::closeWindow();
     return 0;

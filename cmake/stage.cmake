@@ -32,6 +32,16 @@ if(TARGET musicgen)
   list(APPEND STAGE_STAMPS ${DEMO_STAGE_DIR}/music/lumo.ogg)
 endif()
 
+# The authored 3D scene (models/vuelo.gltf and its floor picture); the scene engine's tests read it.
+if(TARGET modelgen)
+  add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/models/vuelo.gltf ${DEMO_STAGE_DIR}/models/vuelo_suelo.jpg
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGE_DIR}/models
+    COMMAND modelgen ${DEMO_STAGE_DIR}/models/vuelo.gltf
+    DEPENDS modelgen COMMENT "Modelling the show's 3D scene")
+  add_custom_target(stage_models DEPENDS ${DEMO_STAGE_DIR}/models/vuelo.gltf)
+  list(APPEND STAGE_STAMPS ${DEMO_STAGE_DIR}/models/vuelo.gltf)
+endif()
+
 add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/demotest.xml
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${SHOW_SCRIPT} ${DEMO_STAGE_DIR}/demotest.xml

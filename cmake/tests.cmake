@@ -35,6 +35,7 @@ foreach(dir ${TEST_DIRS})
   add_executable(test_${part} ${test_sources})
   if(part STREQUAL "scene3d")
     target_link_libraries(test_${part} PRIVATE testsupport zylEngineFW )
+    add_dependencies(test_${part} stage_models)   # the shipped scenes name the generated model
   elseif(part STREQUAL "app")
     # start-up order and shutdown, against the recording scene engine
     target_link_libraries(test_${part} PRIVATE testsupport demoapp zylrecording )

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(testing_support::ensureGlWindow()) << "needs a display: run under Xvfb";
         testing_support::clearTo(0, 0, 0);
+        // Scripts name model files beside them, as the staged show does (models/vuelo.gltf).
+        std::error_code ignored;
+        std::filesystem::create_directory_symlink(DEMO_STAGE_DIR "/models", dir_.file("models"), ignored);
         zylInitFrameWork();
     }
     void TearDown() override { zylKill(); }

@@ -98,7 +98,7 @@ void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.what; }
 
 class BrokenScript : public SceneEngine, public testing::WithParamInterface<BrokenCase> {};
 
-TEST_P(BrokenScript, GivesAClearMessageAndAnEmptyEngineThatOnlyClears) {
+TEST_P(BrokenScript, GivesAClearMessageAndAnEmptyEngineThatDrawsNothing) {
     load(TWO_SCENES);
     ASSERT_EQ(zylGetThingType("red"), ZYL_THING_SCENE);
     const BrokenCase& c = GetParam();
@@ -111,13 +111,16 @@ TEST_P(BrokenScript, GivesAClearMessageAndAnEmptyEngineThatOnlyClears) {
     EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_EQ(zylGetThingType("red"), ZYL_THING_NONE);
 
-    testing_support::clearTo(0, 1, 0);
+    // A flash drawn before the engine stays: an empty engine draws nothing, in either pass.
+    testing_support::clearTo(1, 1, 1);
     zylEnableScene("red");
     zylDefineViewRect(100, 100, 200, 100, 1.0f);
-    zylRender(0);
-    zylUpdate();
-    EXPECT_TRUE(near(rgbAt(150, 150), {0, 0, 0})) << "inside the rectangle: cleared";
-    EXPECT_TRUE(near(rgbAt(50, 50), {0, 255, 0})) << "outside: untouched";
+    for (int mode : {0, 1}) {
+        zylRender(mode);
+        zylUpdate();
+        EXPECT_TRUE(near(rgbAt(150, 150), {255, 255, 255})) << "inside the rectangle, mode " << mode;
+        EXPECT_TRUE(near(rgbAt(50, 50), {255, 255, 255})) << "outside, mode " << mode;
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

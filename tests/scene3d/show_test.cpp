@@ -31,7 +31,8 @@ TEST_F(SceneEngine, ShippedSectionReadsCleanly) {
 TEST_F(SceneEngine, ShippedSectionHasEveryNameTheKeysUse) {
     load(bodyOf(shippedSection()));
     std::vector<std::pair<std::string, int>> names = {{"arbol", ZYL_THING_SCENE}, {"paseante", ZYL_THING_CAMERA},
-                                                      {"Box01", ZYL_THING_EMITTER}, {"pepe", ZYL_THING_OBJECT}};
+                                                      {"Box01", ZYL_THING_EMITTER}, {"pepe", ZYL_THING_OBJECT},
+                                                      {"modelo", ZYL_THING_SCENE}, {"vuelo", ZYL_THING_CAMERA}, {"giro", ZYL_THING_OBJECT}};
     for (int i = 2; i <= 13; ++i) names.push_back({"TEST0" + std::string(i < 10 ? "0" : "") + std::to_string(i), ZYL_THING_SCENE});
     for (int i = 1; i <= 8; ++i) names.push_back({"Camera0" + std::to_string(i), ZYL_THING_CAMERA});
     for (int i = 1; i <= 6; ++i) names.push_back({"region" + std::to_string(i), ZYL_THING_ANIM_REGION});
@@ -42,7 +43,7 @@ TEST_F(SceneEngine, EveryShippedSceneDrawsItsOwnPicture) {
     load(bodyOf(shippedSection()));
     zylPreCacheAll();
     const char* scenes[] = {"arbol", "TEST002", "TEST003", "TEST004", "TEST005", "TEST006", "TEST007",
-                            "TEST008", "TEST009", "TEST010", "TEST011", "TEST012", "TEST013"};
+                            "TEST008", "TEST009", "TEST010", "TEST011", "TEST012", "TEST013", "modelo"};
     std::set<std::vector<unsigned char>> pictures;
     for (int i = 0; i < 10; ++i) {
         zylUpdate();   // a little life in the emitters

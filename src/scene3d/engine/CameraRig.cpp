@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/ModelDraw.h"
+
 namespace zyl {
 
 namespace {
@@ -28,6 +30,7 @@ Vec3 walkPoint(const Camera& c, float t) {
 }  // namespace
 
 View evaluateCamera(const Camera& c, const Scene& scene) {
+    if (c.path == Path::File) return fileCameraView(c, scene);
     const float t = c.clock.seconds();
     View v;
     v.fov = c.fov;
@@ -48,6 +51,7 @@ View evaluateCamera(const Camera& c, const Scene& scene) {
             v.eye = flyPoint(c, t);
             if (!c.hasTarget) v.target = flyPoint(c, t + c.lead);
             break;
+        case Path::File: break;
         case Path::Walk: {
             // A stroller looks where he goes, and keeps glancing at what the scene is about.
             v.eye = walkPoint(c, t);
@@ -95,7 +99,7 @@ void perspectiveMatrix(float fovDeg, float aspect, float nearPlane, float farPla
 
 void lookAtMatrix(const View& view, float out[16]) {
     const Vec3 f = normalize(view.target - view.eye, {0, 0, -1});
-    Vec3 side = cross(f, Vec3{0, 1, 0});
+    Vec3 side = cross(f, view.up);
     if (length(side) < 1e-5f) side = cross(f, Vec3{0, 0, 1});
     side = normalize(side, {1, 0, 0});
     const Vec3 upright = cross(side, f);

@@ -9,6 +9,8 @@ struct View {
     Vec3 eye = {0, 0, 5}, target;
     float fov = 60;    // vertical, degrees
     float roll = 0;    // degrees about the line of sight
+    Vec3 up = {0, 1, 0};
+    float nearPlane = 0, farPlane = 0;   // 0: the scene's
 };
 
 // Evaluates the camera's path. A camera made for every scene reads its numbers in that scene's

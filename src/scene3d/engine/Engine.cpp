@@ -6,6 +6,7 @@
 
 #include "Particles.h"
 #include "ScriptReader.h"
+#include "model/Model.h"
 
 namespace zyl {
 
@@ -26,6 +27,7 @@ Engine::Engine() : lastUpdate_(std::chrono::steady_clock::now()) {}
 Engine::~Engine() {
     releaseGl();
     textures_.release();
+    models_.release();
 }
 
 void Engine::releaseGl() {
@@ -45,9 +47,10 @@ void Engine::parse(const char* fileName) {
     Name previous;
     if (scene_ >= 0) previous = world_.scenes[size_t(scene_)].name;
     World fresh;
-    const ReadResult result = readScript(fileName, fresh);
+    const ReadResult result = readScript(fileName, fresh, &models_);
     releaseGl();
     world_ = std::move(fresh);
+    models_.prune();
     reportedCount_ = 0;
     scene_ = world_.scenes.empty() ? -1 : 0;
     if (!previous.empty() && world_.findScene(previous.text) >= 0) scene_ = world_.findScene(previous.text);
@@ -66,6 +69,7 @@ void Engine::parse(const char* fileName) {
 void Engine::precache() {
     textures_.ensure();
     for (Mesh& m : world_.meshes) m.compile();
+    models_.upload();
 }
 
 void Engine::enableScene(const char* name) {
@@ -103,8 +107,8 @@ void Engine::render(int mode) {
         rect.width = float(vp[2]);
         rect.height = float(vp[3]);
     }
-    if (scene_ < 0) {
-        clearRect(rect);
+    if (scene_ < 0) {   // nothing to draw draws nothing: the flashes and skins drawn before stay
+        setViewport(rect);
         return;
     }
     precache();   // a no-op once everything is made; after a reload it makes the new meshes
@@ -171,6 +175,7 @@ void Engine::resetState() {
         for (Object& o : s.objects) {
             restore(o.clock);
             o.visible = o.startVisible;
+            showAllNodes(o);
         }
         for (Emitter& e : s.emitters) {
             restore(e.clock);
@@ -257,12 +262,14 @@ void Engine::applyRegion(const Region& region, int regionIndex, int sceneIndex) 
     for (const Name& n : region.show) {
         for (Object& o : s.objects)
             if (o.name.is(n.text)) o.visible = true;
+            else showNode(o, n.text, true);
         for (Emitter& e : s.emitters)
             if (e.name.is(n.text)) e.on = true;
     }
     for (const Name& n : region.hide) {
         for (Object& o : s.objects)
             if (o.name.is(n.text)) o.visible = false;
+            else showNode(o, n.text, false);
         for (Emitter& e : s.emitters)
             if (e.name.is(n.text)) e.on = false;
     }
@@ -322,7 +329,13 @@ bool Engine::forEachClock(const char* name, Fn fn) {
     };
     for (Scene& s : world_.scenes) {
         visit(s.name, s.clock);
-        for (Object& o : s.objects) visit(o.name, o.clock);
+        for (Object& o : s.objects) {
+            visit(o.name, o.clock);
+            if (!o.name.is(name) && hasNode(o, name)) {   // a node of a model runs on its model's clock
+                fn(o.clock);
+                found = true;
+            }
+        }
         for (Emitter& e : s.emitters) visit(e.name, e.clock);
     }
     for (Camera& c : world_.cameras) visit(c.name, c.clock);

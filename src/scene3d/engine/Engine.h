@@ -7,6 +7,7 @@
 #include "SceneRenderer.h"
 #include "Textures.h"
 #include "World.h"
+#include "model/ModelCache.h"
 
 namespace zyl {
 
@@ -60,6 +61,7 @@ private:
     double showTime_ = 0, showTimeDone_ = 0;
 
     World world_;
+    ModelCache models_;   // kept across reloads: an unchanged file is not read again
     Textures textures_;
     int scene_ = -1;
     Name camera_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ObjectDraw.h"
+#include "model/ModelDraw.h"
 #include "Particles.h"
 
 namespace zyl {
@@ -102,7 +103,8 @@ void paintBackground(const Scene& s, Pass pass) {
 void setCamera(const Scene& s, const View& view, const ViewRect& r, float out[16]) {
     float aspect = r.ratio > 0.05f && r.ratio < 20.0f ? r.ratio : r.width / std::max(1.0f, r.height);
     float m[16];
-    perspectiveMatrix(view.fov, aspect, s.nearPlane, s.farPlane, m);
+    perspectiveMatrix(view.fov, aspect, view.nearPlane > 0 ? view.nearPlane : s.nearPlane,
+                      view.farPlane > 0 ? view.farPlane : s.farPlane, m);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(m);
     lookAtMatrix(view, out);
@@ -176,15 +178,9 @@ void drawEmitters(const Scene& s, const DrawContext& dc, bool mirrored) {
 
 }  // namespace
 
-void clearRect(const ViewRect& rect) {
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_SCISSOR_BIT | GL_ENABLE_BIT);
-    setRect(rect);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glPopAttrib();
-    glMatrixMode(GL_MODELVIEW);
+void setViewport(const ViewRect& r) {
+    glViewport(GLint(std::lround(r.x)), GLint(std::lround(r.y)), GLsizei(std::lround(r.width)),
+               GLsizei(std::lround(r.height)));
 }
 
 void renderScene(const World& world, const Scene& scene, const Textures& textures, const View& view,
@@ -199,14 +195,18 @@ void renderScene(const World& world, const Scene& scene, const Textures& texture
     // Sprites are spanned by the camera's own axes: the rows of the view matrix.
     const Vec3 right = {viewMatrix[0], viewMatrix[4], viewMatrix[8]};
     const Vec3 up = {viewMatrix[1], viewMatrix[5], viewMatrix[9]};
+    poseModels(scene);
     setLights(scene);
+    setModelLights(scene, 2);   // after the sun and its fill light
     setFog(scene);
     const DrawContext dc{world, textures, scene, pass, right, up};
     for (const Object& o : scene.objects)
-        if (!isBlended(o)) drawObject(o, dc);
+        if (o.model) drawModel(o, dc, false);
+        else if (!isBlended(o)) drawObject(o, dc);
     if (scene.mirror) drawEmitters(scene, dc, true);
     for (const Object& o : scene.objects)
-        if (isBlended(o)) drawObject(o, dc);
+        if (o.model) drawModel(o, dc, true);
+        else if (isBlended(o)) drawObject(o, dc);
     drawEmitters(scene, dc, false);
     end();
 }

@@ -15,7 +15,7 @@ struct ViewRect {
 
 void renderScene(const World& world, const Scene& scene, const Textures& textures, const View& view,
                  Pass pass, const ViewRect& rect);
-// What an engine without scenes draws: the rectangle cleared to black.
-void clearRect(const ViewRect& rect);
+// The viewport a render leaves behind, set without drawing (for an engine with no scene).
+void setViewport(const ViewRect& rect);
 
 }  // namespace zyl

@@ -11,8 +11,7 @@ namespace zyl {
 
 namespace {
 
-constexpr size_t SCENES_MAX = 64, OBJECTS_MAX = 64, EMITTERS_MAX = 16;
-constexpr size_t CAMERAS_MAX = 256, REGIONS_MAX = 256;
+constexpr size_t SCENES_MAX = 64, EMITTERS_MAX = 16, REGIONS_MAX = 256;
 
 const std::initializer_list<const char*> KIND_WORDS = {
     "knot", "torus", "tunnel", "terrain", "plane", "sphere", "field", "cubes", "box", "tree",
@@ -41,7 +40,7 @@ void kindDefaults(Object& o) {
         case Kind::Disc: s.radius = 3; s.tube = 2; s.segments = 64; break;
         case Kind::Beam: s.radius = 1.2f; s.length = 8; s.sides = 16; break;
         case Kind::Grid: s.size = 40; s.count = 40; break;
-        case Kind::Count: break;
+        case Kind::Model: case Kind::Count: break;
     }
     const bool shining = o.kind == Kind::Stars || o.kind == Kind::Beam || o.kind == Kind::Disc ||
                          o.kind == Kind::Grid || o.kind == Kind::Tiles;
@@ -84,32 +83,6 @@ void readShape(const Attributes& a, Object& o) {
     };
     word("axiom", s.axiom, sizeof s.axiom);
     word("rule", s.rule, sizeof s.rule);
-}
-
-void readMaterial(const Attributes& a, Material& m) {
-    m.color = a.colour("color", m.color);
-    m.color2 = a.colour("color2", a.has("color") ? m.color : m.color2);
-    m.edges = a.colour("edges", m.edges);
-    if (a.has("alpha")) {
-        const float alpha = a.number("alpha", 1, 0, 1);
-        m.color.a = m.color2.a = alpha;
-        if (m.blend == Blend::Opaque && alpha < 1) m.blend = Blend::Alpha;
-    }
-    m.glow = a.number("glow", m.glow, 0, 4);
-    m.specular = a.number("specular", m.specular, 0, 1);
-    m.shininess = a.number("shininess", m.shininess, 1, 128);
-    m.blend = Blend(a.choice("blend", {"opaque", "alpha", "add"}, int(m.blend)));
-    m.lit = a.flag("lit", m.lit);
-    m.fogged = a.flag("fog", m.fogged);
-    m.texture = TextureId(a.choice("texture", {"none", "grid", "stripes", "checker", "sprite", "noise"}, int(m.texture) + 1) - 1);
-    a.pair("tile", m.tileU, m.tileV);
-    a.pair("scroll", m.scrollU, m.scrollV);
-}
-
-void readClock(const Attributes& a, Clock& c) {
-    c.fps = a.number("fps", c.fps, 0, 1000);
-    c.speed = a.integer("framespeed", c.speed, -100, 100);
-    c.hoop = a.integer("hoop", c.hoop, 0, 1000000);
 }
 
 void readObject(const Attributes& a, Scene& scene, World& world) {
@@ -272,7 +245,7 @@ void readRegion(const Attributes& a, int scene, World& world) {
     world.regions.push_back(std::move(r));
 }
 
-void readScene(const TiXmlElement* el, const char* file, int& warnings, World& world) {
+void readScene(const TiXmlElement* el, const char* file, int& warnings, World& world, ModelCache* models) {
     Attributes a(el, file, warnings);
     a.checkKnown({"name", "background", "horizon", "fog", "fogstart", "fogend", "light", "lightcolor",
                   "ambient", "center", "radius", "near", "far", "mirror", "fps", "framespeed", "hoop"});
@@ -313,7 +286,8 @@ void readScene(const TiXmlElement* el, const char* file, int& warnings, World& w
         else if (std::strcmp(tag, "emitter") == 0) readEmitter(ca, s);
         else if (std::strcmp(tag, "camera") == 0) readCamera(ca, index, world);
         else if (std::strcmp(tag, "region") == 0) readRegion(ca, index, world);
-        else ca.warn("unknown element ignored (object, emitter, camera or region expected)");
+        else if (std::strcmp(tag, "model") == 0) readModel(ca, file, index, s, world, models);
+        else ca.warn("unknown element ignored (object, model, emitter, camera or region expected)");
     }
     world.scenes.push_back(std::move(s));
 }
@@ -337,7 +311,33 @@ void reportSharedNames(const World& w, int& warnings) {
 
 }  // namespace
 
-ReadResult readScript(const char* fileName, World& world) {
+void readMaterial(const Attributes& a, Material& m) {
+    m.color = a.colour("color", m.color);
+    m.color2 = a.colour("color2", a.has("color") ? m.color : m.color2);
+    m.edges = a.colour("edges", m.edges);
+    if (a.has("alpha")) {
+        const float alpha = a.number("alpha", 1, 0, 1);
+        m.color.a = m.color2.a = alpha;
+        if (m.blend == Blend::Opaque && alpha < 1) m.blend = Blend::Alpha;
+    }
+    m.glow = a.number("glow", m.glow, 0, 4);
+    m.specular = a.number("specular", m.specular, 0, 1);
+    m.shininess = a.number("shininess", m.shininess, 1, 128);
+    m.blend = Blend(a.choice("blend", {"opaque", "alpha", "add"}, int(m.blend)));
+    m.lit = a.flag("lit", m.lit);
+    m.fogged = a.flag("fog", m.fogged);
+    m.texture = TextureId(a.choice("texture", {"none", "grid", "stripes", "checker", "sprite", "noise"}, int(m.texture) + 1) - 1);
+    a.pair("tile", m.tileU, m.tileV);
+    a.pair("scroll", m.scrollU, m.scrollV);
+}
+
+void readClock(const Attributes& a, Clock& c) {
+    c.fps = a.number("fps", c.fps, 0, 1000);
+    c.speed = a.integer("framespeed", c.speed, -100, 100);
+    c.hoop = a.integer("hoop", c.hoop, 0, 1000000);
+}
+
+ReadResult readScript(const char* fileName, World& world, ModelCache* models) {
     ReadResult result;
     world = World();
     buildUnitMeshes(world);
@@ -360,7 +360,7 @@ ReadResult readScript(const char* fileName, World& world) {
     for (const TiXmlElement* el = section->FirstChildElement(); el; el = el->NextSiblingElement()) {
         const char* tag = el->Value();
         const Attributes a(el, fileName, result.warnings);
-        if (std::strcmp(tag, "scene") == 0) readScene(el, fileName, result.warnings, world);
+        if (std::strcmp(tag, "scene") == 0) readScene(el, fileName, result.warnings, world, models);
         else if (std::strcmp(tag, "camera") == 0) readCamera(a, -1, world);
         else if (std::strcmp(tag, "region") == 0) readRegion(a, -1, world);
         else a.warn("unknown element ignored (scene, camera or region expected)");

@@ -4,14 +4,28 @@
 
 #include "World.h"
 
+
 namespace zyl {
+
+constexpr size_t OBJECTS_MAX = 64;    // objects and models of one scene
+constexpr size_t CAMERAS_MAX = 256;
 
 struct ReadResult {
     bool ok = false;        // false: no usable section, the world is empty
     int warnings = 0;       // lines written about parts that were skipped or corrected
 };
 
-ReadResult readScript(const char* fileName, World& world);
+class ModelCache;
+class Attributes;
+
+// `models` reads and keeps the files of <model> elements; without it they are skipped.
+ReadResult readScript(const char* fileName, World& world, ModelCache* models = nullptr);
+
+// The parts every placed thing shares: its material and its clock.
+void readMaterial(const Attributes& a, Material& m);
+void readClock(const Attributes& a, Clock& c);
+// A <model> element of scene `sceneIndex` (model/ModelElement.cpp).
+void readModel(const Attributes& a, const char* scriptFile, int sceneIndex, Scene& scene, World& world, ModelCache* models);
 
 // Builds the meshes and part lists of one object into the world (also used by the tests' fixtures
 // through readScript).

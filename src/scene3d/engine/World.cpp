@@ -1,5 +1,7 @@
 #include "World.h"
 
+#include "model/Model.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -59,7 +61,7 @@ bool World::hasEmitter(const char* name) const {
 bool World::hasObject(const char* name) const {
     for (const Scene& s : scenes)
         for (const Object& o : s.objects)
-            if (o.name.is(name)) return true;
+            if (o.name.is(name) || hasNode(o, name)) return true;
     return false;
 }
 

@@ -2,12 +2,15 @@
 // regions and the meshes built for them. Built once per parse; nothing here grows per frame.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "Mesh.h"
 #include "VecMath.h"
 
 namespace zyl {
+
+struct ModelUse;
 
 constexpr int NAME_CHARS = 31;
 constexpr float NOMINAL_FPS = 30.0f;   // 30 frames of a clock make one second of motion
@@ -55,7 +58,7 @@ struct Material {
 
 enum class Kind {
     Knot, Torus, Tunnel, Terrain, Plane, Sphere, Field, Cubes, Box, Tree, Stars, Crystal,
-    Helix, Figure, Tiles, Disc, Beam, Grid, Shards, Count
+    Helix, Figure, Tiles, Disc, Beam, Grid, Shards, Model, Count
 };
 
 // The shape parameters of every kind; each kind reads the few it needs.
@@ -91,6 +94,7 @@ struct Object {
     int mesh = -1;                // into World::meshes
     int edgeMesh = -1;            // lines drawn over it when the material has edges
     std::vector<Instance> instances;
+    std::shared_ptr<ModelUse> model;   // Kind::Model: the file and what this copy shows of it
 };
 
 struct Particle {
@@ -120,7 +124,7 @@ struct Emitter {
     Random rng;
 };
 
-enum class Path { Fixed, Orbit, Dolly, Fly, Walk };
+enum class Path { Fixed, Orbit, Dolly, Fly, Walk, File };
 
 struct Camera {
     Name name;
@@ -132,6 +136,7 @@ struct Camera {
     float period = 10, lead = 0.6f, fov = 60, roll = 0, rollSpeed = 0;
     bool hasTarget = false;
     Clock clock;
+    int object = -1, fileCamera = -1;   // Path::File: the scene's model object and its camera
 };
 
 struct Region {

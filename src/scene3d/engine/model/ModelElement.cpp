@@ -1,0 +1,103 @@
+// <model name file .../>: a 3D file placed in a scene, with its cameras added to the scene's.
+#include <cstring>
+#include <string>
+
+#include "Attributes.h"
+#include "ModelCache.h"
+#include "ScriptReader.h"
+
+namespace zyl {
+
+namespace {
+
+constexpr int FILE_LIGHTS_MAX = 6;   // GL_LIGHT2..7: the scene's sun and fill take the first two
+
+std::string besideScript(const char* scriptFile, const char* file) {
+    if (file[0] == '/') return file;
+    const std::string script = scriptFile ? scriptFile : "";
+    const size_t slash = script.find_last_of('/');
+    return slash == std::string::npos ? std::string(file) : script.substr(0, slash + 1) + file;
+}
+
+void addCameras(const Attributes& a, const Model& m, int sceneIndex, int objectIndex, World& world) {
+    for (size_t k = 0; k < m.cameras.size(); ++k) {
+        const ModelCamera& mc = m.cameras[k];
+        if (mc.name.empty()) continue;
+        bool taken = false;
+        for (const Camera& other : world.cameras) taken = taken || (other.scene == sceneIndex && other.name.is(mc.name.text));
+        if (taken) {
+            a.warn("the scene has a camera \"%s\" already; the file's is not used", mc.name.text);
+            continue;
+        }
+        if (world.cameras.size() >= CAMERAS_MAX) {
+            a.warn("more than %d cameras; the file's camera \"%s\" is not used", int(CAMERAS_MAX), mc.name.text);
+            continue;
+        }
+        Camera c;
+        c.name = mc.name;
+        c.scene = sceneIndex;
+        c.path = Path::File;
+        c.object = objectIndex;
+        c.fileCamera = int(k);
+        c.fov = mc.fovY;
+        world.cameras.push_back(c);
+    }
+}
+
+}  // namespace
+
+void readModel(const Attributes& a, const char* scriptFile, int sceneIndex, Scene& scene, World& world, ModelCache* models) {
+    a.checkKnown({"name", "file", "pos", "rot", "spin", "scale", "hidden", "color", "alpha", "glow", "fog", "specular",
+                  "shininess", "blend", "lit", "fps", "framespeed", "hoop"});
+    if (scene.objects.size() >= OBJECTS_MAX) {
+        a.warn("more than %d objects in one scene; skipped", int(OBJECTS_MAX));
+        return;
+    }
+    const char* file = a.text("file");
+    if (!file || !*file) {
+        a.warn("has no file; skipped");
+        return;
+    }
+    if (!models) {
+        a.warn("models are not read here; skipped");
+        return;
+    }
+    const std::string path = besideScript(scriptFile, file);
+    std::string error;
+    std::vector<std::string> notes;
+    std::shared_ptr<Model> model = models->model(path, error, notes);
+    for (const std::string& note : notes) a.warn("model file \"%s\": %s", path.c_str(), note.c_str());
+    if (!model) {
+        a.warn("model file \"%s\": %s; skipped", path.c_str(), error.c_str());
+        return;
+    }
+    Object o;
+    o.kind = Kind::Model;
+    a.name(o.name, false);
+    readMaterial(a, o.mat);
+    readClock(a, o.clock);
+    o.pos = a.vec("pos", o.pos);
+    o.rot = a.vec("rot", o.rot);
+    o.spin = a.vec("spin", o.spin);
+    o.scale = a.scale("scale", o.scale);
+    o.startVisible = o.visible = !a.flag("hidden", false);
+    auto use = std::make_shared<ModelUse>();
+    use->file = model;
+    use->nodeShown.assign(model->nodes.size(), 1);
+    use->visible.assign(model->nodes.size(), 1);
+    use->pose.resize(model->nodes.size());
+    use->blendSet = a.has("blend");
+    use->litSet = a.has("lit");
+    use->specularSet = a.has("specular");
+    use->shininessSet = a.has("shininess");
+    o.model = use;
+    size_t lights = model->lights.size();
+    for (const Object& other : scene.objects)
+        if (other.model) lights += other.model->file->lights.size();
+    if (lights > size_t(FILE_LIGHTS_MAX))
+        a.warn("the scene's models bring %zu lights; only the first %d light it", lights, FILE_LIGHTS_MAX);
+    addCameras(a, *model, sceneIndex, int(scene.objects.size()), world);
+    scene.objects.push_back(std::move(o));
+}
+
+}  // namespace zyl
