@@ -8,6 +8,31 @@
 
 namespace zyl {
 
+namespace {
+
+ReportSink sink = nullptr;
+void* sinkUser = nullptr;
+
+// One message: to the sink when a check runs, else one line on standard error ("where" is the
+// file and line prefix of that line, or empty).
+void emit(int line, bool isError, const char* where, const char* text) {
+    if (sink) sink(line, isError, text, sinkUser);
+    else std::fprintf(stderr, "zylEngineFW: %s%s\n", where, text);
+}
+
+void emitProblem(bool isError, const char* format, va_list args) {
+    char what[400];
+    std::vsnprintf(what, sizeof what, format, args);
+    emit(0, isError, "", what);
+}
+
+}  // namespace
+
+void setReportSink(ReportSink function, void* user) {
+    sink = function;
+    sinkUser = function ? user : nullptr;
+}
+
 Attributes::Attributes(const TiXmlElement* element, const char* fileName, int& warnings)
     : element_(element), fileName_(fileName ? fileName : "?"), warnings_(warnings) {}
 
@@ -18,18 +43,27 @@ void Attributes::warn(const char* format, ...) const {
     std::vsnprintf(what, sizeof what, format, args);
     va_end(args);
     const char* name = element_->Attribute("name");
-    std::fprintf(stderr, "zylEngineFW: %s line %d: <%s%s%s%s>: %s\n", fileName_, element_->Row(),
-                 element_->Value(), name ? " name=\"" : "", name ? name : "", name ? "\"" : "", what);
+    char text[600], where[300];
+    std::snprintf(text, sizeof text, "<%s%s%s%s>: %s", element_->Value(), name ? " name=\"" : "",
+                  name ? name : "", name ? "\"" : "", what);
+    std::snprintf(where, sizeof where, "%s line %d: ", fileName_, element_->Row());
+    emit(element_->Row(), true, where, text);
     ++warnings_;
 }
 
 void reportProblem(int& warnings, const char* format, ...) {
-    char what[400];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(what, sizeof what, format, args);
+    emitProblem(true, format, args);
     va_end(args);
-    std::fprintf(stderr, "zylEngineFW: %s\n", what);
+    ++warnings;
+}
+
+void reportNote(int& warnings, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    emitProblem(false, format, args);
+    va_end(args);
     ++warnings;
 }
 
