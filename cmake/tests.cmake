@@ -34,6 +34,10 @@ foreach(dir ${TEST_DIRS})
   add_executable(test_${part} ${test_sources})
   if(part STREQUAL "scene3d")
     target_link_libraries(test_${part} PRIVATE testsupport zylEngineFW )
+  elseif(part STREQUAL "author")
+    # the checker with the real scene engine's check, on the staged show and broken copies of it
+    target_link_libraries(test_${part} PRIVATE testsupport demo_author zylEngineFW )
+    add_dependencies(test_${part} stage)
   elseif(part STREQUAL "app")
     # start-up order and shutdown, against the recording scene engine
     target_link_libraries(test_${part} PRIVATE testsupport demoapp zylrecording )

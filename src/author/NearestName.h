@@ -1,0 +1,12 @@
+// "Did you mean ...?": the known name closest to a misspelt one.
+#pragma once
+
+#include <cstddef>
+
+namespace author {
+
+// The name among names[0 .. count-1] that the fewest single-letter edits (case ignored) turn
+// `word` into, when that is close enough to be a likely slip; else null.
+const char* nearestName(const char* word, const char* const* names, size_t count);
+
+}  // namespace author
