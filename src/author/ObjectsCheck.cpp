@@ -196,9 +196,14 @@ void reportSharedSlots(const CheckedScript& script, CheckReport& report) {
         for (size_t j = 0; j < i; ++j) {
             const Object2D& a = script.objects[j];
             const Object2D& b = script.objects[i];
-            if (a.kind == b.kind && a.slot == b.slot && b.kind != Target::Flash)
-                report.warning(b.line, "%s '%s' takes z %d from '%s' (line %d), which is lost",
-                               b.kind == Target::Skin ? "skin" : "layer", b.name.c_str(), b.slot, a.name.c_str(), a.line);
+            if (a.kind != b.kind) continue;
+            const char* kind = b.kind == Target::Flash ? "flash" : b.kind == Target::Skin ? "skin" : "layer";
+            if (a.slot == b.slot && b.kind != Target::Flash)
+                report.warning(b.line, "%s '%s' takes z %d from '%s' (line %d), which is lost", kind, b.name.c_str(),
+                               b.slot, a.name.c_str(), a.line);
+            else if (a.name == b.name && !b.name.empty())
+                report.warning(b.line, "another %s is called '%s' (line %d): events reach only one of them", kind,
+                               b.name.c_str(), a.line);
         }
 }
 

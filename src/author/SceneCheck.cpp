@@ -25,8 +25,8 @@ void onThing(const char* name, int type, void* user) {
 
 }  // namespace
 
-void checkScene3D(const char* path, const TiXmlElement* section, CheckedScript& script, CheckReport& report) {
-    SceneSink sink = {&script, &report, section ? section->Row() : 1};
+void checkScene3D(const char* path, int sectionLine, CheckedScript& script, CheckReport& report) {
+    SceneSink sink = {&script, &report, sectionLine};
     zylCheckXMLScript(path, onReport, onThing, &sink);
     script.thingsKnown = !script.things.empty();
 }

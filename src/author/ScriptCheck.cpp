@@ -47,7 +47,8 @@ void checkDocument(const char* path, CheckReport& report) {
     if (const TiXmlElement* objects = project->FirstChildElement("engine2D")) checkObjects2D(*objects, script, report);
     else report.warning(project->Row(), "<demoproject> has no <engine2D> element: the show has no 2D objects");
 
-    checkScene3D(path, project->FirstChildElement("engine3D"), script, report);
+    const TiXmlElement* scenes = project->FirstChildElement("engine3D");
+    checkScene3D(path, scenes ? scenes->Row() : project->Row(), script, report);
 
     if (header) checkEffects(*header, script, report);
     reportUnusedObjects(script, report);

@@ -11,8 +11,8 @@ namespace author {
 
 void checkHeader(const TiXmlElement& header, CheckedScript& script, CheckReport& report);
 void checkObjects2D(const TiXmlElement& section, CheckedScript& script, CheckReport& report);
-// `section` may be null (no engine3D element): the scene engine reports that itself.
-void checkScene3D(const char* path, const TiXmlElement* section, CheckedScript& script, CheckReport& report);
+// The scene engine's messages that belong to no single line are reported on `sectionLine`.
+void checkScene3D(const char* path, int sectionLine, CheckedScript& script, CheckReport& report);
 void checkEffects(const TiXmlElement& header, CheckedScript& script, CheckReport& report);
 // Objects that no FX entry names and no interactive key reaches.
 void reportUnusedObjects(CheckedScript& script, CheckReport& report);

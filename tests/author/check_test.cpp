@@ -172,6 +172,11 @@ const Fault kFaults[] = {
     {"RadialAttributeOnALayer", R"(end="4.1" blur="0.8" strenght="1.0"/>)",
      R"(end="4.1" blur="0.8" strenght="1.0" passes="3"/>)", "warning",
      "passes is read for radial entries only"},
+    {"TwoSkinsInOneSlot", "  </engine2D>",
+     "    <object name=\"logo3\" class=\"skin\" z=\"20\" fadein=\"0.1\" fadeout=\"0.1\"/>\n  </engine2D>", "warning",
+     "skin 'logo3' takes z 20 from 'logo' (line 17), which is lost", "name=\"logo3\""},
+    {"NoScenes", R"(<scene name="room" background="0 0 0">)", R"(<scene background="0 0 0">)", "error",
+     "<scene>: has no name; skipped"},
     {"NoGlowLayer", R"(<layer z="31")", R"(<layer z="30")", "error", "a glow entry, but no layer of the script has z 31",
      R"(class="glow")"},
 };
