@@ -162,7 +162,7 @@ const Fault kFaults[] = {
       <layer z="0" xres="256" yres="256" blenda="4" blendb="5" blendc="4" blendd="5" blur="0.8" strenght="1.0"/></object>)",
      R"(<object name="trail" class="layer"/>)", "error", "layer 'trail' has no <layer> settings"},
     {"SceneEngineAttribute", R"(<object kind="sphere" name="ball"/>)", R"(<object kind="sphere" name="ball" radus="2"/>)",
-     "error", "<object name=\"ball\">: unknown attribute \"radus\" ignored"},
+     "error", "<object name=\"ball\">: unknown attribute \"radus\" ignored (did you mean \"radius\"?)"},
     {"SceneEngineValue", R"(<camera name="eye" path="orbit"/>)", R"(<camera name="eye" path="orbit" fov="500"/>)",
      "error", "fov=\"500\" is outside 5..170"},
     {"HitOnNoCamera", R"(<FX type="3d" name="spark")", R"(<FX type="3d" class="hitcam" name="spark")", "warning",

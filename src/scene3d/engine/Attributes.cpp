@@ -1,5 +1,6 @@
 #include "Attributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -190,11 +191,46 @@ bool Attributes::name(Name& out, bool required) const {
     return true;
 }
 
+namespace {
+
+// Single-letter edits between two short words (longer words count as far apart).
+size_t editDistance(const char* a, const char* b) {
+    constexpr size_t LONGEST = 32;
+    const size_t n = std::strlen(a), m = std::strlen(b);
+    if (n > LONGEST || m > LONGEST) return LONGEST;
+    size_t row[LONGEST + 1];
+    for (size_t j = 0; j <= m; ++j) row[j] = j;
+    for (size_t i = 1; i <= n; ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= m; ++j) {
+            const size_t above = row[j];
+            const size_t change = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+            row[j] = std::min(std::min(row[j] + 1, row[j - 1] + 1), change);
+            diagonal = above;
+        }
+    }
+    return row[m];
+}
+
+}  // namespace
+
 void Attributes::checkKnown(std::initializer_list<const char*> known) const {
     for (const TiXmlAttribute* a = element_->FirstAttribute(); a; a = a->Next()) {
         bool found = false;
-        for (const char* k : known) found = found || std::strcmp(a->Name(), k) == 0;
-        if (!found) warn("unknown attribute \"%s\" ignored", a->Name());
+        const char* nearest = nullptr;
+        size_t best = std::max<size_t>(2, std::strlen(a->Name()) / 3) + 1;   // a slip, not another word
+        for (const char* k : known) {
+            found = found || std::strcmp(a->Name(), k) == 0;
+            const size_t d = editDistance(a->Name(), k);
+            if (d < best) {
+                best = d;
+                nearest = k;
+            }
+        }
+        if (found) continue;
+        if (nearest) warn("unknown attribute \"%s\" ignored (did you mean \"%s\"?)", a->Name(), nearest);
+        else warn("unknown attribute \"%s\" ignored", a->Name());
     }
 }
 
