@@ -216,6 +216,28 @@ TEST_P(Faults, AreReportedOnTheirLine) {
 INSTANTIATE_TEST_SUITE_P(Checker, Faults, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<Fault>& p) { return std::string(p.param.name); });
 
+// Whole files that are no script at all: one error each, on the line that shows it.
+TEST_F(CheckFixture, FilesThatAreNoScript) {
+    const struct {
+        const char* text;
+        const char* says;
+        int line;
+    } kCases[] = {
+        {"", "not well-formed XML", 0},
+        {"<?xml version=\"1.0\" ?>\n<show>\n</show>\n", "the script has no <demoproject> element", 2},
+        {"<demoproject>\n  <engine2D/>\n  <engine3D/>\n</demoproject>\n", "has no <engineDEMO> element", 1},
+        {"\x01\x02\xff\xfe<<<>>>\n", "not well-formed XML", 1},
+    };
+    for (const auto& k : kCases) {
+        const std::string path = writeScript(k.text);
+        const Checked c = runChecker(path);
+        EXPECT_GE(c.counts.errors, 1) << k.says;
+        const std::string at = path + ":" + std::to_string(k.line > 0 ? k.line : 1) + ": error: ";
+        EXPECT_NE(c.text.find(at), std::string::npos) << k.says << "\n" << c.text;
+        EXPECT_NE(c.text.find(k.says), std::string::npos) << c.text;
+    }
+}
+
 TEST_F(CheckFixture, AMissingScriptIsOneError) {
     const Checked c = runChecker(dir.file("nothere.xml"));
     EXPECT_EQ(c.counts.errors, 1);
