@@ -86,7 +86,6 @@ struct Pass {
     bool haveZ = false;
     long z = 0;
     bool layerKnown = false;
-    long layerZ = 0;
     std::set<std::string> packed;   // skin files written earlier in the pass
 };
 
@@ -125,9 +124,8 @@ void checkLayer(const TiXmlElement& o, const char* name, Pass& pass, CheckedScri
     if (const TiXmlElement* settings = o.FirstChildElement("layer")) {
         requireAll(*settings, kLayer, sizeof kLayer / sizeof kLayer[0], report);
         pass.layerKnown = true;
-        pass.layerZ = integerOf(*settings, "z", 0);
         pass.haveZ = true;
-        pass.z = pass.layerZ;   // the loader carries it on to later objects
+        pass.z = integerOf(*settings, "z", 0);   // the loader carries it on to later objects
         for (const char* side : {"xres", "yres"}) {
             const long size = integerOf(*settings, side, 0);
             if (size > SAFE_LAYER_SIZE)
