@@ -85,9 +85,8 @@ const FxClass* checkClass(const TiXmlElement& fx, const char* type, CheckReport&
             list += list.empty() ? "" : ", ";
             list += all[i].name;
         }
-    const char* near = nearestName(name, names.data(), names.size());
-    report.error(lineOf(fx, "class"), "<FX> class \"%s\" is no %s class (%s)%s%s%s", name, type, list.c_str(),
-                 near ? ": did you mean '" : "", near ? near : "", near ? "'?" : "");
+    report.error(lineOf(fx, "class"), "<FX> class \"%s\" is no %s class (%s)%s", name, type, list.c_str(),
+                 didYouMean(name, names.data(), names.size()).c_str());
     return nullptr;
 }
 
@@ -113,9 +112,8 @@ void checkFlatTarget(const TiXmlElement& fx, const FxClass& cls, const char* nam
     std::vector<const char*> names;
     for (const Object2D& o : script.objects)
         if (o.kind == cls.target) names.push_back(o.name.c_str());
-    const char* near = nearestName(name, names.data(), names.size());
-    report.error(line, "no %s of the script is called '%s'%s%s%s", kindName(cls.target), name,
-                 near ? ": did you mean '" : "", near ? near : "", near ? "'?" : "");
+    report.error(line, "no %s of the script is called '%s'%s", kindName(cls.target), name,
+                 didYouMean(name, names.data(), names.size()).c_str());
 }
 
 void checkThing(const TiXmlElement& fx, const FxClass& cls, const char* name, const CheckedScript& script,
@@ -126,9 +124,8 @@ void checkThing(const TiXmlElement& fx, const FxClass& cls, const char* name, co
     if (found == script.things.end()) {
         std::vector<const char*> names;
         for (const auto& t : script.things) names.push_back(t.first.c_str());
-        const char* near = nearestName(name, names.data(), names.size());
-        report.error(line, "the scene engine has no scene, camera, emitter, region or object called '%s'%s%s%s", name,
-                     near ? ": did you mean '" : "", near ? near : "", near ? "'?" : "");
+        report.error(line, "the scene engine has no scene, camera, emitter, region or object called '%s'%s", name,
+                     didYouMean(name, names.data(), names.size()).c_str());
         return;
     }
     const int type = found->second;
@@ -148,9 +145,8 @@ void checkEntry(const TiXmlElement& fx, CheckedScript& script, CheckReport& repo
     }
     if (std::strcmp(type, "2d") != 0 && std::strcmp(type, "3d") != 0) {
         static const char* const kTypes[] = {"2d", "3d"};
-        const char* near = nearestName(type, kTypes, 2);
-        report.error(lineOf(fx, "type"), "<FX> type \"%s\" is neither 2d nor 3d: the show skips it%s%s%s", type,
-                     near ? "; did you mean '" : "", near ? near : "", near ? "'?" : "");
+        report.error(lineOf(fx, "type"), "<FX> type \"%s\" is neither 2d nor 3d, so the show skips it%s", type,
+                     didYouMean(type, kTypes, 2).c_str());
         return;
     }
     const FxClass* cls = checkClass(fx, type, report);

@@ -47,4 +47,9 @@ const char* nearestName(const char* word, const char* const* names, size_t count
     return best && bestDistance <= allowed ? best : nullptr;
 }
 
+std::string didYouMean(const char* word, const char* const* names, size_t count) {
+    const char* near = nearestName(word, names, count);
+    return near ? std::string(": did you mean '") + near + "'?" : std::string();
+}
+
 }  // namespace author

@@ -162,9 +162,8 @@ void checkObject(const TiXmlElement& o, Pass& pass, CheckedScript& script, Check
     const bool flash = std::strcmp(cls, "flash") == 0, skin = std::strcmp(cls, "skin") == 0,
                layer = std::strcmp(cls, "layer") == 0;
     if (!flash && !skin && !layer) {
-        const char* near = nearestName(cls, kObjectClasses, 3);
-        report.error(lineOf(o, "class"), "<object> class \"%s\" is none of flash, skin, layer%s%s%s", cls,
-                     near ? ": did you mean '" : "", near ? near : "", near ? "'?" : "");
+        report.error(lineOf(o, "class"), "<object> class \"%s\" is none of flash, skin, layer%s", cls,
+                     didYouMean(cls, kObjectClasses, 3).c_str());
         return;
     }
     if (!name || !*name) report.error(o.Row(), "<object> has no name: no event can address it");
