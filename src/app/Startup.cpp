@@ -22,7 +22,8 @@ constexpr int kColourBits = 32;
 // Milliseconds of the last paced update; "long ago" at start, so the first pass updates.
 double lastTickTime = -1e12;
 
-void interactiveStep() { theEngine.handleKeys(platform::keys); }
+// The keys of the current pass: held ones and quick taps since the last pass.
+bool passKeys[256] = {};
 
 }  // namespace
 
@@ -101,7 +102,7 @@ int runShow(uint32_t expectedScriptSum) {
     theEngine.loadEffectList("demotest.xml");
     theEngine.startMusic(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    theEngine.tickRate = 90;
+    theEngine.tickRate = SHOW_TICK_RATE;
 
     bool done = false;
     int exitCode = 0;
@@ -111,11 +112,16 @@ int runShow(uint32_t expectedScriptSum) {
             if (quit) done = true;
             continue;
         }
-        if ((platform::active && !renderStep()) || platform::keys[platform::VK_ESCAPE]) {
+        if (platform::active && !renderStep()) {
+            done = true;
+            continue;
+        }
+        platform::takeKeyPresses(passKeys);
+        if (passKeys[platform::VK_ESCAPE]) {
             done = true;
         } else {
             platform::swapBuffers();
-            interactiveStep();
+            theEngine.handleKeys(passKeys);
             pacedTick(platform::tickMs(), done);
         }
     }

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/EventClasses.h"
+
 namespace author {
 
 // What an FX entry addresses, and what a 2D object is.
-enum class Target { None, Flash, Skin, Layer, Thing };
+using Target = EventTarget;
 
 struct Object2D {
     std::string name;

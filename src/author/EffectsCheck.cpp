@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "author/AttributeRules.h"
-#include "author/FxClasses.h"
 #include "author/NearestName.h"
 #include "author/Sections.h"
 #include "scene3d/zylEngine.h"
@@ -20,18 +19,40 @@ constexpr int SKINS_ON_TIMELINE = 31;
 constexpr int LAYERS_ON_TIMELINE = 6;
 constexpr int GLOW_Z = 31;
 
-// Ranges of the attributes every entry may carry, and of the radial trail's.
-const AttributeRule kFx[] = {
-    {"type", Form::Text},         {"class", Form::Text},          {"name", Form::Text},
-    {"start", Form::Decimal, 0, 1e6}, {"end", Form::Decimal, 0, 1e6}, {"fadein", Form::Decimal, 0, 1},
-    {"fadeout", Form::Decimal, 0, 1}, {"blendfunc", Form::Integer, 0, 6}, {"maxalpha", Form::Decimal, 0, 1},
-    {"z", Form::Decimal},         {"blur", Form::Decimal, 0, 1},  {"strenght", Form::Decimal, 0, 1},
-    {"fps", Form::Decimal, 0, 1000},
-    {"alphamax", Form::Decimal, 0, 1}, {"alphamin", Form::Decimal, 0, 1}, {"passes", Form::Integer, 0, 64},
-    {"power", Form::Decimal},     {"usemotion", Form::Decimal},   {"motionx", Form::Decimal},
-    {"motiony", Form::Decimal},   {"motiongen", Form::Decimal},   {"motioncx", Form::Decimal},
-    {"motioncy", Form::Decimal},
+// Ranges of the attributes the event kinds read; an attribute missing here is a plain decimal
+// (or whole number) of any value.
+const AttributeRule kRanges[] = {
+    {"start", Form::Decimal, 0, 1e6},      {"end", Form::Decimal, 0, 1e6},
+    {"fadein", Form::Decimal, 0, 1},       {"fadeout", Form::Decimal, 0, 1},
+    {"blendfunc", Form::Integer, 0, 6},    {"maxalpha", Form::Decimal, 0, 1},
+    {"blur", Form::Decimal, 0, 1},         {"strenght", Form::Decimal, 0, 1},
+    {"fps", Form::Decimal, 0, 1000},       {"alphamax", Form::Decimal, 0, 1},
+    {"alphamin", Form::Decimal, 0, 1},     {"passes", Form::Integer, 0, 64},
 };
+
+void addRule(std::vector<AttributeRule>& rules, const EventAttribute& a) {
+    for (const AttributeRule& r : rules)
+        if (std::strcmp(r.name, a.name) == 0) return;
+    for (const AttributeRule& r : kRanges)
+        if (std::strcmp(r.name, a.name) == 0) {
+            rules.push_back(r);
+            return;
+        }
+    rules.push_back({a.name, a.integer ? Form::Integer : Form::Decimal});
+}
+
+// Every attribute an FX entry may carry: what the event kinds read, and what picks the kind.
+const std::vector<AttributeRule>& fxRules() {
+    static const std::vector<AttributeRule> rules = [] {
+        std::vector<AttributeRule> r = {{"type", Form::Text}, {"class", Form::Text}, {"name", Form::Text},
+                                        kRanges[0], kRanges[1]};
+        for (int i = 0; i < kCommonEventAttributeCount; ++i) addRule(r, kCommonEventAttributes[i]);
+        for (int k = 0; k < kEventClassCount; ++k)
+            for (int i = 0; i < kEventClasses[k].attributeCount; ++i) addRule(r, kEventClasses[k].attributes[i]);
+        return r;
+    }();
+    return rules;
+}
 
 const char* kindName(Target t) {
     switch (t) {
@@ -46,51 +67,58 @@ int timelineReach(Target t) {
     return t == Target::Flash ? FLASHES_ON_TIMELINE : t == Target::Skin ? SKINS_ON_TIMELINE : LAYERS_ON_TIMELINE;
 }
 
-bool ownAttribute(const FxClass& c, const char* name) {
-    for (const char* const* a = c.own; *a; ++a)
-        if (std::strcmp(*a, name) == 0) return true;
+bool readsAttribute(const EventClass& c, const char* name) {
+    for (int i = 0; i < c.attributeCount; ++i)
+        if (std::strcmp(c.attributes[i].name, name) == 0) return true;
     return false;
 }
 
-// An attribute that some other class reads but this one does not.
-void reportForeignAttributes(const TiXmlElement& fx, const FxClass& cls, CheckReport& report) {
-    size_t count;
-    const FxClass* all = fxClasses(count);
+// An attribute that some other kind reads but this one does not.
+void reportForeignAttributes(const TiXmlElement& fx, const EventClass& kind, CheckReport& report) {
     for (const TiXmlAttribute* a = fx.FirstAttribute(); a; a = a->Next()) {
-        if (ownAttribute(cls, a->Name())) continue;
-        for (size_t i = 0; i < count; ++i)
-            if (ownAttribute(all[i], a->Name())) {
+        if (readsAttribute(kind, a->Name())) continue;
+        for (int k = 0; k < kEventClassCount; ++k)
+            if (readsAttribute(kEventClasses[k], a->Name())) {
                 report.warning(a->Row() > 0 ? a->Row() : fx.Row(), "<FX> %s is read for %s entries only; ignored here",
-                               a->Name(), all[i].name);
+                               a->Name(), kEventClasses[k].name);
                 break;
             }
     }
 }
 
-const FxClass* checkClass(const TiXmlElement& fx, const char* type, CheckReport& report) {
-    const char* name = fx.Attribute("class");
-    if (std::strcmp(type, "2d") == 0 && !name) {
-        report.error(fx.Row(), "<FX> of type 2d has no class: the show skips it");
-        return nullptr;
-    }
-    if (const FxClass* c = findFxClass(type, name)) return c;
-    if (std::strcmp(type, "3d") == 0 && fx.Attribute("fps")) return findFxClass(type, nullptr);
-    size_t count;
-    const FxClass* all = fxClasses(count);
+// The class names a script may write for a type (kinds picked by an attribute have none).
+std::vector<const char*> classNames(const char* type) {
     std::vector<const char*> names;
-    std::string list;
-    for (size_t i = 0; i < count; ++i)
-        if (std::strcmp(all[i].type, type) == 0 && all[i].name) {
-            names.push_back(all[i].name);
-            list += list.empty() ? "" : ", ";
-            list += all[i].name;
-        }
-    report.error(lineOf(fx, "class"), "<FX> class \"%s\" is no %s class (%s)%s", name, type, list.c_str(),
-                 didYouMean(name, names.data(), names.size()).c_str());
-    return nullptr;
+    for (int k = 0; k < kEventClassCount; ++k) {
+        const EventClass& c = kEventClasses[k];
+        if (std::strcmp(c.type, type) == 0 && !c.chosenBy && c.name[0]) names.push_back(c.name);
+    }
+    return names;
 }
 
-void checkFlatTarget(const TiXmlElement& fx, const FxClass& cls, const char* name, CheckedScript& script,
+const EventClass* checkClass(const TiXmlElement& fx, const char* type, CheckReport& report) {
+    const char* name = fx.Attribute("class");
+    if (name) {
+        const std::vector<const char*> names = classNames(type);
+        bool known = false;
+        std::string list;
+        for (const char* n : names) {
+            known = known || std::strcmp(n, name) == 0;
+            list += list.empty() ? "" : ", ";
+            list += n;
+        }
+        if (!known) {
+            report.error(lineOf(fx, "class"), "<FX> class \"%s\" is no %s class (%s)%s", name, type, list.c_str(),
+                         didYouMean(name, names.data(), names.size()).c_str());
+            return nullptr;
+        }
+    }
+    const EventClass* kind = eventClassFor(fx);
+    if (!kind) report.error(fx.Row(), "<FX> of type %s has no class: the show skips it", type);
+    return kind;
+}
+
+void checkFlatTarget(const TiXmlElement& fx, const EventClass& cls, const char* name, CheckedScript& script,
                      CheckReport& report) {
     const int line = lineOf(fx, "name");
     if (Object2D* o = script.find(cls.target, name)) {
@@ -116,7 +144,7 @@ void checkFlatTarget(const TiXmlElement& fx, const FxClass& cls, const char* nam
                  didYouMean(name, names.data(), names.size()).c_str());
 }
 
-void checkThing(const TiXmlElement& fx, const FxClass& cls, const char* name, const CheckedScript& script,
+void checkThing(const TiXmlElement& fx, const EventClass& cls, const char* name, const CheckedScript& script,
                 CheckReport& report) {
     if (!script.thingsKnown) return;   // the scene engine said why it has no names
     const int line = lineOf(fx, "name");
@@ -137,7 +165,8 @@ void checkThing(const TiXmlElement& fx, const FxClass& cls, const char* name, co
 }
 
 void checkEntry(const TiXmlElement& fx, CheckedScript& script, CheckReport& report) {
-    checkAttributes(fx, table(kFx), report);
+    const std::vector<AttributeRule>& rules = fxRules();
+    checkAttributes(fx, RuleTable{rules.data(), rules.size()}, report);
     const char* type = fx.Attribute("type");
     if (!type) {
         report.error(fx.Row(), "<FX> has no type (2d or 3d): the show skips it");
@@ -149,7 +178,7 @@ void checkEntry(const TiXmlElement& fx, CheckedScript& script, CheckReport& repo
                      didYouMean(type, kTypes, 2).c_str());
         return;
     }
-    const FxClass* cls = checkClass(fx, type, report);
+    const EventClass* cls = checkClass(fx, type, report);
     const char* start = fx.Attribute("start");
     const char* end = fx.Attribute("end");
     if (!start || !end) report.error(fx.Row(), "<FX> has no %s: the show skips it", start ? "end" : "start");

@@ -26,6 +26,11 @@ void onThing(const char* name, int type, void* user) {
 }  // namespace
 
 void checkScene3D(const char* path, int sectionLine, CheckedScript& script, CheckReport& report) {
+    if (!zylCheckXMLScript) {   // an optional call: a scene engine may not offer it
+        report.warning(sectionLine, "this scene engine cannot check its section: engine3D and the 3D entries "
+                                    "of the timeline are not checked");
+        return;
+    }
     SceneSink sink = {&script, &report, sectionLine};
     zylCheckXMLScript(path, onReport, onThing, &sink);
     script.thingsKnown = !script.things.empty();

@@ -7,6 +7,32 @@
 #include "engine/ZYL_DemoEngine.h"
 #include "scene3d/zylEngine.h"
 
+namespace {
+
+// Which skins each mode draws, as [from, to). Skins 0, 16 and 31-33 have no place in the
+// direct mode and 32-33 none at all: stored shows place their skins by these ranges.
+struct SkinRange {
+    uint8_t from, to;
+};
+constexpr SkinRange UNDER_SCENE = {1, 16};    // direct mode, before the 3D scene (with the flashes)
+constexpr SkinRange OVER_SCENE = {17, 31};    // direct mode, after it
+constexpr SkinRange OVER_LAYERS = {0, 32};    // layered mode, over the layers (with the flashes)
+constexpr int DRAWN_FLASHES = 10;
+
+// The glow capture draws with a plain state whatever the scene engine left behind.
+void plainStateForGlow() {
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+}
+
+}  // namespace
+
 void DemoEngine::render() {
     const int layersInUse = std::min(std::max(layerCount, 0), LAYER_COUNT);
 
@@ -25,17 +51,11 @@ void DemoEngine::render() {
     } else {
         for (int i = 0; i < layersInUse; ++i) layers[i].setLayerEnabled(false);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (glowOn) {
-            FlashObject& glow = layers[GLOW_LAYER];
-            glDisable(GL_TEXTURE_GEN_S);
-            glDisable(GL_TEXTURE_GEN_T);
-            glDisable(GL_ALPHA_TEST);
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_TRUE);
-            glDisable(GL_COLOR_MATERIAL);
-            glDisable(GL_LIGHTING);
-            glDisable(GL_FOG);
-            glDisable(GL_DEPTH_TEST);
+        // The glow pass draws only into its layer: when the layer is not ready there is nowhere
+        // to draw, and the pass is skipped.
+        FlashObject& glow = layers[GLOW_LAYER];
+        if (glowOn && glow.layerReady()) {
+            plainStateForGlow();
             glow.beginLayer();
             zylDefineViewRect(0, 0, glow.layerWidth(), glow.layerHeight(), 1.3f);
             zylEnableScene(glow.sceneName());
@@ -45,28 +65,44 @@ void DemoEngine::render() {
             glDepthMask(GL_TRUE);
         }
         zylDefineViewRect(0, viewY, screenWidth, viewHeight, 1.3f);
-        drawObjects2D(1, 16);
+        drawObjects2D(UNDER_SCENE.from, UNDER_SCENE.to);
         zylRender(0);
         zylUpdate();
     }
 
     if (renderToTexture) {
         for (int i = 0; i < layersInUse; ++i) layers[i].render();
-        drawObjects2D(0, 32);
+        drawObjects2D(OVER_LAYERS.from, OVER_LAYERS.to);
     } else {
-        if (glowOn) {
+        if (glowOn && layers[GLOW_LAYER].layerReady()) {
             layers[GLOW_LAYER].setRect(0, 0, screenWidth, viewHeight);
             layers[GLOW_LAYER].render();
         }
-        drawObjects2D(17, 31);
+        drawObjects2D(OVER_SCENE.from, OVER_SCENE.to);
+        drawKeyedSkins();
     }
     scroller.draw();
 }
 
 void DemoEngine::drawObjects2D(uint8_t from, uint8_t to) {
-    for (int i = from; i < to && i < SKIN_COUNT; ++i)
+    const bool direct = !renderToTexture;
+    for (int i = from; i < to && i < SKIN_COUNT; ++i) {
+        // In the direct mode a skin a key started is drawn over the scene instead (drawKeyedSkins).
+        if (direct && skinKeyed[i] && (i < OVER_SCENE.from || i >= OVER_SCENE.to)) continue;
         if (skinOn[i]) skinOn[i] = skins[i].render();
+    }
+    // A flash's render result is not kept: it stays on after fading out, and draws nothing.
     if (from < 16)
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < DRAWN_FLASHES; ++i)
             if (flashOn[i]) flashes[i].render();
+}
+
+void DemoEngine::drawKeyedSkins() {
+    // Skins started by a key lie outside the direct mode's over-the-scene range in the shipped
+    // key table; a person pressing the key must still see them, whatever the scene's background.
+    for (int i = 0; i < SKIN_COUNT; ++i) {
+        if (i >= OVER_SCENE.from && i < OVER_SCENE.to) continue;
+        if (skinKeyed[i] && skinOn[i]) skinOn[i] = skins[i].render();
+        if (!skinOn[i]) skinKeyed[i] = false;
+    }
 }

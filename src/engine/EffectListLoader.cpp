@@ -2,28 +2,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/EventClasses.h"
 #include "engine/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
 
 namespace {
 
-struct ClassName {
-    const char* name;
-    uint8_t code;
-};
-const ClassName kClasses2D[] = {
-    {"flash", FX_FLASH}, {"skin", FX_SKIN}, {"layer", FX_LAYER},
-    {"glow", FX_GLOW},   {"radial", FX_RADIAL}, {"r2txt", FX_R2TXT},
-};
-
-// Writes the attribute's decimal value into the slot when the entry carries it.
-void apply(const TiXmlElement* fx, const char* attribute, float* block, int slot) {
-    if (const char* v = fx->Attribute(attribute)) block[slot] = float(std::atof(v));
+// Writes the attributes the entry carries into their slots.
+void read(const TiXmlElement& fx, const EventAttribute* attributes, int count, float* block) {
+    for (int i = 0; i < count; ++i)
+        if (const char* v = fx.Attribute(attributes[i].name))
+            block[attributes[i].slot] = attributes[i].integer ? float(std::atoi(v)) : float(std::atof(v));
 }
 
 }  // namespace
 
 void DemoEngine::loadEffectList(const char* fileName) {
+    // One block for the whole list: values carry over from one entry to the next.
     float block[EVENT_PARAMS];
     for (float& p : block) p = PARAM_UNSET;
     if (!loadActions) return;
@@ -47,47 +42,18 @@ void DemoEngine::loadEffectList(const char* fileName) {
         const char* start = fx->Attribute("start");
         const char* end = fx->Attribute("end");
 
-        apply(fx, "fadein", block, 0);
-        apply(fx, "fadeout", block, 1);
-        if (const char* v = fx->Attribute("blendfunc")) block[2] = float(std::atoi(v));
-        apply(fx, "maxalpha", block, 3);
-        apply(fx, "z", block, 4);
-        apply(fx, "blur", block, 0);
-        apply(fx, "strenght", block, 1);
-        apply(fx, "fps", block, 3);
-
-        uint8_t is3D;
-        uint8_t code = 0;
-        if (type && std::strcmp(type, "2d") == 0) {
-            is3D = 0;
-            if (!cls) {
-                script::warn(fx, "FX entry skipped: a 2d entry needs a class");
-                continue;
-            }
-            bool known = false;
-            for (const ClassName& c : kClasses2D)
-                if (std::strcmp(cls, c.name) == 0) {
-                    code = c.code;
-                    known = true;
-                }
-            if (!known) {
-                script::warn(fx, "FX entry skipped: unknown 2d class", cls);
-                continue;
-            }
-            if (code == FX_RADIAL) {
-                static const char* const kRadial[] = {"alphamax", "alphamin", "passes",  "power",
-                                                      "usemotion", "motionx", "motiony", "motiongen",
-                                                      "motioncx", "motioncy"};
-                for (int slot = 0; slot < 10; ++slot) apply(fx, kRadial[slot], block, slot);
-            }
-        } else if (type && std::strcmp(type, "3d") == 0) {
-            is3D = 1;
-            // Another class than "hitcam" has no code of its own: the thing's type decides.
-            code = (cls && std::strcmp(cls, "hitcam") == 0) ? FX3D_HITCAM : FX3D_PLAIN;
-            if (fx->Attribute("fps")) code = FX3D_FPS;
-        } else {
+        read(*fx, kCommonEventAttributes, kCommonEventAttributeCount, block);
+        if (!type || (std::strcmp(type, "2d") != 0 && std::strcmp(type, "3d") != 0))
             continue;  // not an effect of ours
+        const EventClass* kind = eventClassFor(*fx);
+        if (!kind) {
+            if (!cls)
+                script::warn(fx, "FX entry skipped: a 2d entry needs a class");
+            else
+                script::warn(fx, "FX entry skipped: unknown 2d class", cls);
+            continue;
         }
+        read(*fx, kind->attributes, kind->attributeCount, block);
 
         if (!start || !end) {
             script::warn(fx, "FX entry skipped: it needs both start and end");
@@ -102,6 +68,6 @@ void DemoEngine::loadEffectList(const char* fileName) {
             reportedFull = true;
             continue;
         }
-        events.add(is3D, code, float(std::atof(start)), float(std::atof(end)), name, block);
+        events.add(kind->type[0] == '3', kind->code, float(std::atof(start)), float(std::atof(end)), name, block);
     }
 }

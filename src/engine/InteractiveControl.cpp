@@ -1,7 +1,11 @@
 // Live direction of the show from the keyboard. The key table is data: every pass walks it from
 // top to bottom and carries out each row whose key is down and whose modifiers match, so a held
-// key repeats its row on every pass.
+// key repeats its row on every pass (stored performances rely on held keys repeating), except
+// the rows marked to act once a press.
+#include <tinyxml.h>
+
 #include "engine/ZYL_DemoEngine.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "scene3d/zylEngine.h"
 
@@ -25,10 +29,8 @@ enum class Act : uint8_t {
     InvertGlow,
     SetRadial,
     InvertRadial,
-    Scene,            // tick rate n (when not 0), then scene text on the current layer or the engine
-    EngineScene,      // tick rate n (when not 0), then zylEnableScene(text)
-    Camera,           // camera text on the current layer or the engine
-    EngineCamera,     // zylSetActiveCamera(text)
+    Scene,            // tick rate n (when not 0), then the scene on screen becomes text
+    Camera,           // the camera on screen becomes text
     CameraHit,
     AnimRegion,
     StartSkin,
@@ -50,10 +52,11 @@ struct KeyRow {
     int n;
     float a;
     float b;
+    bool once = false;   // acts when the key goes down, not on every pass while it is held
 };
 
 const KeyRow kKeyTable[] = {
-    {VK_HOME, UP, ANY, Act::Restart, nullptr, 0, 0, 0},
+    {VK_HOME, UP, ANY, Act::Restart, nullptr, 0, 0, 0, true},
     {'H', UP, DOWN, Act::FrameSpeed, "pepe", 4, 0, 0},
     {'J', UP, DOWN, Act::FrameSpeed, "pepe", 1, 0, 0},
     {'K', UP, DOWN, Act::FrameHoop, "pepe", 5, 0, 0},
@@ -69,18 +72,18 @@ const KeyRow kKeyTable[] = {
     {'1', UP, ANY, Act::Scene, "arbol", 25, 0, 0},
     {'2', UP, ANY, Act::Scene, "TEST002", 35, 0, 0},
     {'3', UP, ANY, Act::Scene, "TEST003", 35, 0, 0},
-    {'4', UP, ANY, Act::EngineScene, "TEST004", 35, 0, 0},
-    {'5', UP, ANY, Act::EngineScene, "TEST005", 35, 0, 0},
-    {'6', UP, ANY, Act::EngineScene, "TEST006", 35, 0, 0},
-    {'1', DOWN, ANY, Act::EngineScene, "TEST008", 0, 0, 0},
-    {'2', DOWN, ANY, Act::EngineScene, "TEST009", 0, 0, 0},
-    {'3', DOWN, ANY, Act::EngineScene, "TEST010", 30, 0, 0},
-    {'4', DOWN, ANY, Act::EngineScene, "TEST011", 30, 0, 0},
-    {'5', DOWN, ANY, Act::EngineScene, "TEST012", 30, 0, 0},
-    {'6', DOWN, ANY, Act::EngineScene, "TEST013", 30, 0, 0},
+    {'4', UP, ANY, Act::Scene, "TEST004", 35, 0, 0},
+    {'5', UP, ANY, Act::Scene, "TEST005", 35, 0, 0},
+    {'6', UP, ANY, Act::Scene, "TEST006", 35, 0, 0},
+    {'1', DOWN, ANY, Act::Scene, "TEST008", 0, 0, 0},
+    {'2', DOWN, ANY, Act::Scene, "TEST009", 0, 0, 0},
+    {'3', DOWN, ANY, Act::Scene, "TEST010", 30, 0, 0},
+    {'4', DOWN, ANY, Act::Scene, "TEST011", 30, 0, 0},
+    {'5', DOWN, ANY, Act::Scene, "TEST012", 30, 0, 0},
+    {'6', DOWN, ANY, Act::Scene, "TEST013", 30, 0, 0},
     {'Z', UP, ANY, Act::StartSkin, nullptr, 0, 0, 0},
     {'Z', DOWN, ANY, Act::ToggleSkin, nullptr, 12, 0, 0},
-    {'X', UP, ANY, Act::EngineCamera, "paseante", 0, 0, 0},
+    {'X', UP, ANY, Act::Camera, "paseante", 0, 0, 0},
     {'X', DOWN, ANY, Act::ToggleSkin, nullptr, 13, 0, 0},
     {'C', UP, ANY, Act::StartSkin, nullptr, 7, 0, 0},
     {'C', DOWN, ANY, Act::StartSkin, nullptr, 14, 0, 0},
@@ -91,9 +94,9 @@ const KeyRow kKeyTable[] = {
     {'N', UP, ANY, Act::SwitchLayer, nullptr, 2, 0, 0},
     {'J', UP, UP, Act::SwitchLayer, nullptr, 3, 0, 0},
     {'N', DOWN, ANY, Act::InvertGlow, nullptr, 0, 0, 0},
-    {'7', DOWN, ANY, Act::EngineScene, "TEST008", 35, 0, 0},
-    {'8', DOWN, ANY, Act::EngineScene, "TEST009", 35, 0, 0},
-    {'7', UP, ANY, Act::EngineScene, "TEST007", 35, 0, 0},
+    {'7', DOWN, ANY, Act::Scene, "TEST008", 35, 0, 0},
+    {'8', DOWN, ANY, Act::Scene, "TEST009", 35, 0, 0},
+    {'7', UP, ANY, Act::Scene, "TEST007", 35, 0, 0},
     {'Q', UP, ANY, Act::Camera, "Camera01", 0, 0, 0},
     {'Q', DOWN, UP, Act::CameraHit, nullptr, 0, 0, 0},
     {'W', UP, UP, Act::Camera, "Camera02", 0, 0, 0},
@@ -101,8 +104,8 @@ const KeyRow kKeyTable[] = {
     {'R', UP, UP, Act::Camera, "Camera04", 0, 0, 0},
     {'T', UP, UP, Act::Camera, "Camera05", 0, 0, 0},
     {'Y', UP, UP, Act::Camera, "Camera06", 0, 0, 0},
-    {'U', UP, UP, Act::EngineCamera, "Camera07", 0, 0, 0},
-    {'I', UP, UP, Act::EngineCamera, "Camera08", 0, 0, 0},
+    {'U', UP, UP, Act::Camera, "Camera07", 0, 0, 0},
+    {'I', UP, UP, Act::Camera, "Camera08", 0, 0, 0},
     {'W', DOWN, ANY, Act::AnimRegion, "region1", 0, 0, 0},
     {'E', DOWN, ANY, Act::AnimRegion, "region2", 0, 0, 0},
     {'R', DOWN, ANY, Act::AnimRegion, "region3", 0, 0, 0},
@@ -126,14 +129,54 @@ const KeyRow kKeyTable[] = {
     {'G', UP, ANY, Act::StartFlash, nullptr, 1, 0, 0},
     {'H', UP, UP, Act::StartFlash, nullptr, 2, 0, 0},
     {'J', UP, UP, Act::StartFlash, nullptr, 3, 0, 0},
-    {VK_F9, UP, ANY, Act::Reload, nullptr, 0, 0, 0},
+    {VK_F9, UP, ANY, Act::Reload, nullptr, 0, 0, 0, true},
 };
 
 bool matches(Mod m, bool down) { return m == ANY || (m == DOWN) == down; }
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
+// The scene or camera a key chose is the one on screen in every mode: in the layered mode the
+// current layer shows it, and the glow layer follows it, as it follows the timeline's choices.
+void chooseScene(DemoEngine& d, FlashObject& layer, const char* scene) {
+    if (d.renderToTexture) layer.setSceneName(scene);
+    d.layers[GLOW_LAYER].setSceneName(scene);
+    zylEnableScene(scene);
+}
+
+void chooseCamera(DemoEngine& d, FlashObject& layer, const char* camera) {
+    if (d.renderToTexture) layer.setCameraName(camera);
+    d.layers[GLOW_LAYER].setCameraName(camera);
+    zylSetActiveCamera(camera);
+}
+
+// F9 reads the script again only when it still parses: a broken save leaves the show running.
+bool scriptStillParses(const char* fileName) {
+    TiXmlDocument doc;
+    if (doc.LoadFile(fileName)) return true;
+    platform::warn("reload", "%s:%d: error: %s; the show goes on as it was", fileName, doc.ErrorRow(),
+                   doc.ErrorDesc());
+    return false;
+}
+
 }  // namespace
+
+void DemoEngine::restartShow() {
+    stopMusic();
+    platform::waitResponsive(1000);
+    loadEffectList("demotest.xml");
+    startMusic(0);   // positions the show at its start time
+}
+
+void DemoEngine::reloadShow() {
+    if (!scriptStillParses("demotest.xml")) return;
+    loadObjects2D("demotest.xml");
+    rememberStartState();
+    zylParseXMLScript("demotest.xml");
+    music.free();
+    loadEffectList("demotest.xml");
+    startMusic(0);
+}
 
 void DemoEngine::handleKeys(const bool* keys) {
     if (!interactive || !keys) return;
@@ -142,25 +185,13 @@ void DemoEngine::handleKeys(const bool* keys) {
 
     for (const KeyRow& row : kKeyTable) {
         if (!keys[row.key] || !matches(row.shift, shift) || !matches(row.ctrl, ctrl)) continue;
+        if (row.once && keysBefore[row.key]) continue;
         FlashObject& layer = layers[currentLayer < LAYER_COUNT ? currentLayer : 0];
         RenderTarget& target = layer.renderTarget();
 
         switch (row.act) {
-            case Act::Restart:
-                stopMusic();
-                platform::sleepMs(1000);
-                startMusic(0);
-                loadEffectList("demotest.xml");
-                events.seek(startTime);  // the new list plays on from where the music starts
-                break;
-            case Act::Reload:
-                loadObjects2D("demotest.xml");
-                zylParseXMLScript("demotest.xml");
-                music.free();
-                startMusic(0);
-                loadEffectList("demotest.xml");
-                events.seek(startTime);
-                break;
+            case Act::Restart: restartShow(); break;
+            case Act::Reload: reloadShow(); break;
             case Act::FrameSpeed: zylSetFrameSpeed(row.text, row.n); break;
             case Act::FrameHoop: zylSetFrameHoop(row.text, row.n); break;
             case Act::SwitchLayer:
@@ -175,27 +206,15 @@ void DemoEngine::handleKeys(const bool* keys) {
             case Act::InvertRadial: radialOn = !radialOn; break;
             case Act::Scene:
                 if (row.n) tickRate = row.n;
-                if (renderToTexture)
-                    layer.setSceneName(row.text);
-                else
-                    zylEnableScene(row.text);
+                chooseScene(*this, layer, row.text);
                 break;
-            case Act::EngineScene:
-                if (row.n) tickRate = row.n;
-                zylEnableScene(row.text);
-                break;
-            case Act::Camera:
-                if (renderToTexture)
-                    layer.setCameraName(row.text);
-                else
-                    zylSetActiveCamera(row.text);
-                break;
-            case Act::EngineCamera: zylSetActiveCamera(row.text); break;
+            case Act::Camera: chooseCamera(*this, layer, row.text); break;
             case Act::CameraHit: zylEnableCameraHit(); break;
             case Act::AnimRegion: zylEnableAnimRegion(row.text); break;
             case Act::StartSkin:
                 skins[row.n].start();
                 skinOn[row.n] = true;
+                skinKeyed[row.n] = true;
                 break;
             case Act::ToggleSkin:
                 if (skinOn[row.n]) {
@@ -203,6 +222,7 @@ void DemoEngine::handleKeys(const bool* keys) {
                     skins[row.n].clear();
                 } else {
                     skinOn[row.n] = true;
+                    skinKeyed[row.n] = true;
                     skins[row.n].start();
                 }
                 break;
@@ -233,4 +253,5 @@ void DemoEngine::handleKeys(const bool* keys) {
                 break;
         }
     }
+    for (int k = 0; k < 256; ++k) keysBefore[k] = keys[k];
 }

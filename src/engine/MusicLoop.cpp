@@ -1,41 +1,35 @@
 // The paced update, and the music's start, stop and loop.
 #include "engine/ZYL_DemoEngine.h"
+#include "platform/Platform.h"
 
 void DemoEngine::update() {
     scroller.update();
-    for (int i = 0; i < 10; ++i)
-        if (flashOn[i]) flashes[i].update();
-    for (int i = 0; i <= 30; ++i)
-        if (skinOn[i]) skins[i].update();
+    updateFadersAt(platform::tickMs());
 }
 
 bool DemoEngine::checkMusicEnd() {
     const bool ended = music.update();
     if (!music.restarted) return ended;
 
-    // The music has looped: the show starts over from music time 0, every fader off.
+    // The music has looped: the show starts over from music time 0 as it started the first time.
     stopMusic();
-    events.rewind();
-    for (int i = 0; i < 32; ++i) {
-        flashOn[i] = false;
-        skinOn[i] = false;
-    }
-    startMusic(0);
-    const float zero = 0.0f;
-    music.setPositionSeconds(zero);
-    events.seek(0.0f);
+    if (musicIsStream)
+        music.loadStreamAndPlay(musicFile, 0);
+    else if (musicIsModule)
+        music.loadModuleAndPlay(musicFile, 0);
+    music.setPositionSeconds(0.0f);
+    positionAt(0.0f);
     music.restarted = false;
     return false;
 }
 
 void DemoEngine::startMusic(unsigned offset) {
-    if (!musicIsStream && !musicIsModule) return;
     if (musicIsStream)
         music.loadStreamAndPlay(musicFile, offset);
-    else
+    else if (musicIsModule)
         music.loadModuleAndPlay(musicFile, offset);
-    music.setPositionSeconds(startTime);
-    events.seek(startTime);
+    if (musicIsStream || musicIsModule) music.setPositionSeconds(startTime);
+    positionAt(startTime);
 }
 
 void DemoEngine::stopMusic() {

@@ -31,8 +31,10 @@ void DemoEngine::initialise(float width, float height, int /*depth*/) {
     zylSetInterActive(interactive ? 1 : 0);
     zylParseXMLScript("demotest.xml");
     loadObjects2D("demotest.xml");
+    rememberStartState();
     zylPreCacheAll();
 
+    // Cleared before and after loading the objects, as stored shows have always seen it.
     for (int i = 0; i < 10; ++i) flashOn[i] = false;
     for (int i = 0; i < 32; ++i) skinOn[i] = false;
     for (FlashObject& f : flashes) f.setRect(0, viewY, screenWidth, viewHeight);

@@ -16,6 +16,7 @@ constexpr int GLOW_LAYER = 31;
 constexpr int DEMO_NAME_MAX = 31;
 constexpr int MUSIC_FILE_MAX = 63;
 constexpr int LAST_NAME_MAX = 15;   // lastScene and lastCamera, without the terminator
+constexpr int SHOW_TICK_RATE = 90;  // paced updates a second while the show runs
 
 class DemoEngine {
 public:
@@ -40,12 +41,28 @@ public:
     // Frame, tick, events, keys
     void render();
     void drawObjects2D(uint8_t from, uint8_t to);
+    void drawKeyedSkins();
     void update();
     bool checkMusicEnd();
     void startMusic(unsigned offset);
     void stopMusic();
     void playEvents();
+    void playRecord(const Event& record);
     void handleKeys(const bool* keys);
+    void restartShow();   // Home: the music and the show from the start time
+    void reloadShow();    // F9: the script read again, the show from the start time
+
+    // Positions the show at a music time: everything back to the start state, then the
+    // state-changing events due before that time played again without drawing, faders stepped
+    // on to where they would be. Every jump (start time, loop, Home, F9, seek) goes through here.
+    // The music itself is not moved.
+    void positionAt(float musicTime);
+    // Every switch, fader, layer and the scene engine back to how the script starts them.
+    void resetToStartState();
+    // Remembers the 2D objects' settings as the script made them (after loading them).
+    void rememberStartState();
+    // One paced step of the flashes and skins that are on, at a clock reading in milliseconds.
+    void updateFadersAt(double nowMs);
 
     // Members, in declaration order
     bool musicIsStream = false;
@@ -77,4 +94,12 @@ public:
     uint8_t currentLayer = 0;
     bool glowOn = false;
     bool renderToTexture = false;
+
+    // Skins a key started: they are drawn over the 3D scene in every mode.
+    bool skinKeyed[SKIN_COUNT] = {};
+    // The keys as the last pass saw them (keys that act once a press).
+    bool keysBefore[256] = {};
+    FaderSettings flashStart[FLASH_COUNT] = {};
+    FaderSettings skinStart[SKIN_COUNT] = {};
+    FaderSettings layerStart[LAYER_COUNT] = {};
 };

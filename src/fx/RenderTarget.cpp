@@ -239,6 +239,34 @@ void RenderTarget::endCapture() {
     glFlush();
 }
 
+void RenderTarget::clearImage() {
+    if (!created_) return;
+    platform::makeCurrent(context_);
+    fbo.bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, textureWidth_, textureHeight_, 0);
+    glFlush();
+    platform::makeCurrent(mainContext_);
+}
+
+RenderTarget::PassSettings RenderTarget::passSettings() const {
+    return {opacity_, fadeAlpha_, fadeSourceIndex_, fadeDestIndex_, radialEnabled_, radialPasses_, radialStep_,
+            radialDecay_};
+}
+
+void RenderTarget::setPassSettings(const PassSettings& s) {
+    opacity_ = s.opacity;
+    fadeAlpha_ = s.fadeAlpha;
+    fadeSourceIndex_ = s.fadeSourceIndex;
+    fadeDestIndex_ = s.fadeDestIndex;
+    radialEnabled_ = s.radialEnabled;
+    radialPasses_ = s.radialPasses;
+    radialStep_ = s.radialStep;
+    radialDecay_ = s.radialDecay;
+}
+
 void RenderTarget::makeMainCurrent() {
     if (!active()) return;
     platform::makeCurrent(mainContext_);

@@ -30,6 +30,20 @@ public:
     void setRadialTrail(float alphaFrom, float alphaTo, int passes, float ignored);
     void setRadialEnabled(bool on) { radialEnabled_ = on; }
 
+    // What events and keys change, kept to put a layer back as the script made it.
+    struct PassSettings {
+        float opacity, fadeAlpha;
+        unsigned fadeSourceIndex, fadeDestIndex;
+        bool radialEnabled;
+        int radialPasses;
+        float radialStep, radialDecay;
+    };
+    PassSettings passSettings() const;
+    void setPassSettings(const PassSettings& s);
+    // Empties the picture and the trails it keeps (in the target's own context; the window's
+    // context is current again afterwards).
+    void clearImage();
+
     // Read-outs
     bool created() const { return created_; }
     GLuint texture() const { return texture_; }

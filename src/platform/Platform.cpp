@@ -2,6 +2,7 @@
 // the clock and GL entry points.
 #include "platform/Platform.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
 
 #include <cstdio>
@@ -13,6 +14,14 @@ namespace platform {
 
 bool keys[256] = {};
 bool active = true;
+
+namespace {
+// Keys that went down since the last takeKeyPresses: a press and release within one frame
+// still counts once.
+bool keysHit[256] = {};
+// A quit that arrived while waitResponsive was pumping, handed on by the next pumpMessage.
+bool quitPending = false;
+}  // namespace
 
 namespace {
 
@@ -265,6 +274,7 @@ void applyKey(int vk, bool down, bool altHeld) {
         // Keys pressed together with Alt, and F10, are system keys: they never reach the state.
         if (altHeld || vk == VK_F10) return;
         keys[vk] = true;
+        keysHit[vk] = true;
     } else {
         // A release always clears, so that a key let go while Alt is held does not stick.
         keys[vk] = false;
@@ -273,10 +283,43 @@ void applyKey(int vk, bool down, bool altHeld) {
 
 void resetInput() {
     std::memset(keys, 0, sizeof keys);
+    std::memset(keysHit, 0, sizeof keysHit);
+    quitPending = false;
     active = true;
 }
 
+void takeKeyPresses(bool out[256]) {
+    for (int i = 0; i < 256; ++i) {
+        out[i] = keys[i] || keysHit[i];
+        keysHit[i] = false;
+    }
+}
+
+void waitResponsive(int ms) {
+    const double until = tickMs() + ms;
+    while (tickMs() < until && !quitPending) {
+        bool quit = false;
+        int code = 0;
+        while (pumpMessage(quit, code)) {
+            if (quit) quitPending = true;
+            quit = false;
+        }
+        if (window && context && SDL_GL_GetCurrentContext() == context) {
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            swapBuffers();
+        }
+        SDL_Delay(10);
+    }
+}
+
 bool pumpMessage(bool& quit, int& exitCode) {
+    if (quitPending) {
+        quitPending = false;
+        quit = true;
+        exitCode = 0;
+        return true;
+    }
     SDL_Event e;
     if (!videoStarted || !SDL_PollEvent(&e)) return false;
     switch (e.type) {

@@ -70,6 +70,14 @@ bool pumpMessage(bool& quit, int& exitCode);
 // Forgets every key and the minimised state (tests).
 void resetInput();
 
+// The keys for one pass of the main loop: those held now and those pressed since the last
+// call, even if already released (a quick tap within one frame). Clears the presses.
+void takeKeyPresses(bool out[256]);
+
+// Waits about `ms` milliseconds while keeping the window alive: messages are taken (keys
+// remembered, a quit handed on to the next pumpMessage) and the window is drawn black.
+void waitResponsive(int ms);
+
 // Feeds a key as the window would see it: Win32 key code, down or up. Alt combinations are
 // dropped as the window procedure drops them. Used by pumpMessage and by tests.
 void applyKey(int virtualKey, bool down, bool altHeld);

@@ -1,12 +1,14 @@
-// The 3D scene engine's plain C interface: seventeen calls, and one that checks a script. The
-// show drives the library through these alone; the library reads its own part of the project
+// The 3D scene engine's plain C interface: seventeen calls and a few optional ones. The show
+// drives the library through these alone; the library reads its own part of the project
 // script and draws into whatever GL context is current.
 #pragma once
 
 #if defined(__GNUC__)
 #define ZYL_API __attribute__((visibility("default")))
+#define ZYL_OPTIONAL __attribute__((weak))
 #else
 #define ZYL_API
+#define ZYL_OPTIONAL
 #endif
 
 #ifdef __cplusplus
@@ -41,6 +43,16 @@ ZYL_API void zylSetFrameSpeed(const char* name, int speed);
 ZYL_API void zylSetFrameHoop(const char* name, int value);
 ZYL_API void zylKill(void);
 
+// Optional calls: a scene engine may leave them out, so the show checks each one's address
+// before calling it (a missing one is null).
+//
+// Every scene back as reading the script left it: the first scene selected, no camera chosen,
+// every clock at 0 with the script's rates, objects, emitters and regions as read, particles
+// re-seeded, no camera hit.
+ZYL_API void zylResetState(void) ZYL_OPTIONAL;
+// The show's time in seconds. Once it has been given, zylUpdate advances every clock to the
+// latest time given (forwards only) instead of reading the real-time clock.
+ZYL_API void zylSetShowTime(double seconds) ZYL_OPTIONAL;
 // Checking a script without drawing it (no engine, no GL context needed): reads the engine3D
 // section of fileName as zylParseXMLScript would, and hands every message it would print to
 // `report` instead (line 0: the message belongs to no single line; isError 0: a remark, not a
@@ -48,7 +60,8 @@ ZYL_API void zylKill(void);
 // the type zylGetThingType would answer after a parse. Returns the number of faults reported.
 typedef void (*ZylCheckReport)(int line, int isError, const char* text, void* user);
 typedef void (*ZylCheckThing)(const char* name, int thingType, void* user);
-ZYL_API int zylCheckXMLScript(const char* fileName, ZylCheckReport report, ZylCheckThing thing, void* user);
+ZYL_API int zylCheckXMLScript(const char* fileName, ZylCheckReport report, ZylCheckThing thing,
+                              void* user) ZYL_OPTIONAL;
 
 #ifdef __cplusplus
 }

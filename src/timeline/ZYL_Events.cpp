@@ -17,6 +17,12 @@ void EventList::rewind() {
     }
 }
 
+void EventList::restart() {
+    next_ = 0;
+    current_ = 0;
+    for (int i = 0; i < count_; ++i) records_[i].handled = 0;
+}
+
 bool EventList::add(uint8_t is3D, uint8_t classCode, float start, float end, const char* name,
                     const float* params) {
     if (count_ >= EVENT_CAPACITY) return false;

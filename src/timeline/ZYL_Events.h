@@ -30,6 +30,8 @@ public:
     virtual ~EventList();
 
     void rewind();
+    // Back to the first record with every record due again; unlike rewind, the parameters stay.
+    void restart();
     // Adds a record at the end. Refuses (returns false) when the list is full or the name does
     // not fit; nothing is written then.
     bool add(uint8_t is3D, uint8_t classCode, float start, float end, const char* name,

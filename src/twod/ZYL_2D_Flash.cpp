@@ -121,6 +121,29 @@ void FlashObject::clear() {
     enabled_ = false;
 }
 
+FaderSettings FlashObject::settings() const {
+    return {fadeInStep_, fadeOutStep_, maxAlpha_, blendMode_, target_.passSettings()};
+}
+
+void FlashObject::restoreSettings(const FaderSettings& s) {
+    clear();
+    finished_ = true;
+    holding_ = false;
+    holdCounter_ = 0;
+    holdInterval_ = 0;
+    fadeInStep_ = s.fadeInStep;
+    fadeOutStep_ = s.fadeOutStep;
+    maxAlpha_ = s.maxAlpha;
+    blendMode_ = s.blendMode;
+    if (!isLayer_) return;
+    target_.setPassSettings(s.pass);
+    sceneName_[0] = '\0';
+    cameraName_[0] = '\0';
+    layerOn_ = false;
+    target_.setEnabled(false);
+    target_.clearImage();
+}
+
 void FlashObject::update() { updateAt(platform::tickMs()); }
 
 void FlashObject::updateAt(double nowMs) {

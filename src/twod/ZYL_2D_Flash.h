@@ -12,6 +12,13 @@ constexpr int FLASH_NAME_MAX = 11;   // characters, without the terminator
 constexpr int SCENE_NAME_MAX = 11;
 constexpr int CAMERA_NAME_MAX = 31;
 
+// What events and keys change on an object, kept to put it back as the script made it.
+struct FaderSettings {
+    float fadeInStep, fadeOutStep, maxAlpha;
+    unsigned char blendMode;
+    RenderTarget::PassSettings pass;
+};
+
 class FlashObject {
 public:
     FlashObject();
@@ -29,6 +36,10 @@ public:
     void setHold(float counter, float intervalMs) { holdCounter_ = counter; holdInterval_ = intervalMs; }
     void setRect(float x, float y, float width, float height);
     void loadSkinFile(const char* path);     // Z2D skin file reader
+
+    FaderSettings settings() const;
+    // Back to the script's settings, off, with no scene or camera and an empty layer picture.
+    void restoreSettings(const FaderSettings& s);
 
     // Running
     void start();

@@ -54,12 +54,50 @@ TEST_F(CompositionTest, DirectModeDrawsSkinsAroundTheSceneAndDisablesLayers) {
 
 TEST_F(CompositionTest, GlowPassRendersModeOneIntoLayer31First) {
     setupLayer(GLOW_LAYER, 128, 96, "glowscene", "glowcam");
+    engine->layers[GLOW_LAYER].toggleLayer();
     engine->glowOn = true;
     engine->render();
     EXPECT_EQ(recording::trace(),
               (std::vector<std::string>{"zylDefineViewRect(0,0,128,96,1.3)", "zylEnableScene(glowscene)",
                                         "zylSetActiveCamera(glowcam)", "zylRender(1)",
                                         "zylDefineViewRect(0,0,800,600,1.3)", "zylRender(0)", "zylUpdate()"}));
+    engine->layers[GLOW_LAYER].renderTarget().release();
+}
+
+// A skin a key started is drawn after the 3D scene in the direct mode, wherever its index lies.
+TEST_F(CompositionTest, KeyedSkinsAreDrawnOverTheSceneInTheDirectMode) {
+    engine->interactive = true;
+    bool keys[256] = {};
+    keys['C'] = true;  // skin 7, in the range drawn before the scene
+    engine->handleKeys(keys);
+    ASSERT_TRUE(engine->skinKeyed[7]);
+    // The scene paints an opaque background over whatever was drawn before it.
+    recording::onRender = [](int) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    engine->skins[7].setColour(1, 1, 1);
+    engine->skins[7].start();
+    engine->skins[7].setMaxAlpha(1);
+    for (int i = 0; i < 30 && !engine->skins[7].falling(); ++i) engine->skins[7].updateAt(0);
+    glClearColor(0, 0, 0, 0);
+    engine->render();
+    recording::onRender = nullptr;
+    unsigned char px[4] = {};
+    glReadPixels(400, 300, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_GT(px[0], 200) << "the keyed skin is not over the picture";
+    EXPECT_TRUE(engine->skinOn[7]);
+}
+
+// Glow switched on while its layer is off (a key, or a reload inside a glow section): there is
+// no layer to draw into, so no glow render at all, and nothing drawn into the window for it.
+TEST_F(CompositionTest, GlowPassIsSkippedWhileItsLayerIsNotReady) {
+    setupLayer(GLOW_LAYER, 128, 96, "glowscene", "glowcam");
+    engine->glowOn = true;
+    glClearColor(0, 0, 0, 0);
+    engine->render();
+    EXPECT_EQ(recording::trace(), (std::vector<std::string>{"zylDefineViewRect(0,0,800,600,1.3)",
+                                                            "zylRender(0)", "zylUpdate()"}));
     engine->layers[GLOW_LAYER].renderTarget().release();
 }
 

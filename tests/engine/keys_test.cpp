@@ -98,16 +98,45 @@ TEST_F(KeysTest, HeldTogglesFlipOnEveryPass) {
                                         "zylEnableEmitter(Box01,0)"}));
 }
 
-TEST_F(KeysTest, ScenesGoToTheCurrentLayerInLayeredMode) {
+// Every scene and camera key reaches the picture: the current layer in the layered mode, the
+// glow layer (which follows the choice) and the engine in every mode.
+TEST_F(KeysTest, ScenesAndCamerasReachThePictureInEveryMode) {
+    struct Case {
+        int key;
+        bool shift;
+        const char* scene;
+        const char* camera;
+    } cases[] = {{'2', false, "TEST002", nullptr}, {'4', false, "TEST004", nullptr}, {'7', false, "TEST007", nullptr},
+                 {'3', true, "TEST010", nullptr},  {'W', false, nullptr, "Camera02"},  {'X', false, nullptr, "paseante"},
+                 {'U', false, nullptr, "Camera07"}};
+    for (bool layered : {true, false}) {
+        for (const Case& c : cases) {
+            engine->renderToTexture = layered;
+            engine->layers[2].setSceneName("");
+            engine->layers[2].setCameraName("");
+            recording::reset();
+            if (c.shift)
+                press({c.key, VK_SHIFT});
+            else
+                press({c.key});
+            const FlashObject& current = engine->layers[2];
+            const FlashObject& glow = engine->layers[GLOW_LAYER];
+            if (c.scene) {
+                EXPECT_STREQ(current.sceneName(), layered ? c.scene : "") << c.scene;
+                EXPECT_STREQ(glow.sceneName(), c.scene);
+                EXPECT_EQ(recording::trace({"zylEnableScene"}),
+                          std::vector<std::string>{std::string("zylEnableScene(") + c.scene + ")"});
+            } else {
+                EXPECT_STREQ(current.cameraName(), layered ? c.camera : "") << c.camera;
+                EXPECT_STREQ(glow.cameraName(), c.camera);
+                EXPECT_EQ(recording::trace({"zylSetActiveCamera"}),
+                          std::vector<std::string>{std::string("zylSetActiveCamera(") + c.camera + ")"});
+            }
+        }
+    }
     engine->renderToTexture = true;
     press({'2'});
-    EXPECT_STREQ(engine->layers[2].sceneName(), "TEST002");
-    EXPECT_TRUE(recording::trace({"zylEnableScene"}).empty());
     EXPECT_EQ(engine->tickRate, 35);
-    press({'4'});
-    EXPECT_EQ(recording::trace({"zylEnableScene"}), std::vector<std::string>{"zylEnableScene(TEST004)"});
-    press({'W'});
-    EXPECT_STREQ(engine->layers[2].cameraName(), "Camera02");
 
     engine->renderToTexture = false;
     press({'2'});
@@ -206,6 +235,39 @@ TEST_F(KeysTest, RadialPresetsShapeTheTrailOnlyShiftOSwitchesIt) {
     }
 }
 
+// Held for several passes, Home and F9 act once: the script is read once, not once a pass.
+TEST_F(KeysTest, HeldReloadAndRestartActOncePerPress) {
+    script("loadactions=\"1\" interactive=\"1\"", "<FX type=\"3d\" name=\"a\" start=\"1\" end=\"2\"/>\n");
+    ASSERT_TRUE(testing_support::ensureGlWindow());
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    engine->loadProjectHeader("demotest.xml");
+    press({platform::VK_F9}, 4);
+    EXPECT_EQ(recording::trace({"zylParseXMLScript"}).size(), 1u);
+    press({'A'});
+    press({platform::VK_F9}, 2);
+    EXPECT_EQ(recording::trace({"zylParseXMLScript"}).size(), 2u);
+    press({platform::VK_HOME}, 3);
+    EXPECT_EQ(recording::trace({"zylResetState"}).size(), 3u);
+    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+}
+
+// A save that no longer parses: F9 says where, and the show goes on with what it had.
+TEST_F(KeysTest, ReloadOfABrokenScriptKeepsTheShow) {
+    script("loadactions=\"1\" interactive=\"1\"", "<FX type=\"3d\" name=\"a\" start=\"1\" end=\"2\"/>\n");
+    ASSERT_TRUE(testing_support::ensureGlWindow());
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    engine->loadProjectHeader("demotest.xml");
+    engine->loadEffectList("demotest.xml");
+    testing_support::writeFile("demotest.xml", "<?xml version=\"1.0\" ?>\n<demoproject>\n<engineDEMO>\n</demoproject>\n");
+    testing::internal::CaptureStderr();
+    press({platform::VK_F9});
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("demotest.xml:4: error"), std::string::npos) << said;
+    EXPECT_EQ(engine->events.count(), 1);
+    EXPECT_TRUE(recording::trace({"zylParseXMLScript"}).empty());
+    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+}
+
 TEST_F(KeysTest, RestartAndReloadKeepOneCopyOfTheTimeline) {
     script("loadactions=\"1\" interactive=\"1\"",
                                     "<FX type=\"3d\" name=\"a\" start=\"1\" end=\"2\"/>\n"
@@ -222,6 +284,10 @@ TEST_F(KeysTest, RestartAndReloadKeepOneCopyOfTheTimeline) {
     EXPECT_EQ(engine->events.count(), 2);
     EXPECT_EQ(engine->events.next(), 1);
     EXPECT_EQ(recording::trace({"zylParseXMLScript"}), std::vector<std::string>{"zylParseXMLScript(demotest.xml)"});
+    // Each jump starts the scene engine over and replays "a" (its thing type asked) at its time.
+    EXPECT_EQ(recording::trace({"zylResetState", "zylGetThingType"}),
+              (std::vector<std::string>{"zylResetState()", "zylGetThingType(a)", "zylResetState()",
+                                        "zylGetThingType(a)"}));
     ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
 }
 

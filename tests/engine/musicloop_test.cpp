@@ -39,11 +39,12 @@ TEST_F(MusicLoopTest, UpdateTouchesOnlyItsRanges) {
     EXPECT_FLOAT_EQ(engine->skins[31].alpha(), 0.0f);
 }
 
-TEST_F(MusicLoopTest, WithoutMusicStartAndStopDoNothing) {
+TEST_F(MusicLoopTest, WithoutMusicTheShowIsStillPositionedAtItsStartTime) {
     engine->startTime = 4.0f;
+    engine->playActions = true;
     engine->events.add(1, 0, 0.0f, 1.0f, "a", nullptr);
     engine->startMusic(0);
-    EXPECT_EQ(engine->events.next(), 0);  // not positioned either
+    EXPECT_EQ(engine->events.next(), 1);  // "a" lies before the start time: replayed, not due again
     engine->stopMusic();
     SUCCEED();
 }

@@ -39,6 +39,24 @@ TEST(Keys, AltCombinationsAndF10NeverReachTheState) {
     EXPECT_FALSE(keys['G']);
 }
 
+// A press and release that both arrive before the next pass still reach that pass, once.
+TEST(Keys, AQuickTapCountsForTheNextPass) {
+    resetInput();
+    bool pass[256];
+    applyKey(VK_ESCAPE, true, false);
+    applyKey(VK_ESCAPE, false, false);
+    EXPECT_FALSE(keys[VK_ESCAPE]);
+    takeKeyPresses(pass);
+    EXPECT_TRUE(pass[VK_ESCAPE]);
+    takeKeyPresses(pass);
+    EXPECT_FALSE(pass[VK_ESCAPE]);
+    // A held key stays down pass after pass.
+    applyKey('Q', true, false);
+    takeKeyPresses(pass);
+    takeKeyPresses(pass);
+    EXPECT_TRUE(pass['Q']);
+}
+
 TEST(Keys, CodesOutsideTheTableAreIgnored) {
     resetInput();
     applyKey(0, true, false);

@@ -52,6 +52,7 @@ void Engine::parse(const char* fileName) {
     scene_ = world_.scenes.empty() ? -1 : 0;
     if (!previous.empty() && world_.findScene(previous.text) >= 0) scene_ = world_.findScene(previous.text);
     lastUpdate_ = std::chrono::steady_clock::now();
+    rememberStartState();
     if (interactive_) {
         std::printf("zylEngineFW: %zu scenes, %zu cameras, %zu regions read from \"%s\"%s\n", world_.scenes.size(),
                     world_.cameras.size(), world_.regions.size(), fileName ? fileName : "",
@@ -117,7 +118,75 @@ void Engine::update() {
     const auto now = std::chrono::steady_clock::now();
     const float elapsed = std::chrono::duration<float>(now - lastUpdate_).count();
     lastUpdate_ = now;
-    advance(clampf(elapsed, 0.0f, LONGEST_STEP));
+    if (!showTimeGiven_) {
+        advance(clampf(elapsed, 0.0f, LONGEST_STEP));
+        return;
+    }
+    // The show's clock leads: catch up with it in steps no longer than a stall step, so that
+    // particles and loops behave as they do frame by frame. A jump of more than ten minutes
+    // only replays its last ten.
+    double ahead = showTime_ - showTimeDone_;
+    if (ahead > 600.0) ahead = 600.0;
+    while (ahead > 1e-9) {
+        const double step = ahead < LONGEST_STEP ? ahead : LONGEST_STEP;
+        advance(float(step));
+        ahead -= step;
+    }
+    if (showTime_ > showTimeDone_) showTimeDone_ = showTime_;
+}
+
+void Engine::setShowTime(double seconds) {
+    if (!std::isfinite(seconds)) return;
+    if (!showTimeGiven_) showTimeDone_ = seconds;   // the first reading starts the clock
+    showTimeGiven_ = true;
+    showTime_ = seconds;
+    if (seconds < showTimeDone_) showTimeDone_ = seconds;   // backwards: nothing to replay
+}
+
+void Engine::rememberStartState() {
+    startClocks_.clear();
+    startRandoms_.clear();
+    for (const Scene& s : world_.scenes) {
+        startClocks_.push_back(s.clock);
+        for (const Object& o : s.objects) startClocks_.push_back(o.clock);
+        for (const Emitter& e : s.emitters) {
+            startClocks_.push_back(e.clock);
+            startRandoms_.push_back(e.rng);
+        }
+    }
+    for (const Camera& c : world_.cameras) startClocks_.push_back(c.clock);
+}
+
+void Engine::resetState() {
+    size_t clock = 0, random = 0;
+    auto restore = [&](Clock& c) {
+        if (clock < startClocks_.size()) c = startClocks_[clock++];
+    };
+    for (Scene& s : world_.scenes) {
+        restore(s.clock);
+        s.looping = false;
+        s.loopRegion = -1;
+        s.loopFrom = s.loopTo = 0;
+        for (Object& o : s.objects) {
+            restore(o.clock);
+            o.visible = o.startVisible;
+        }
+        for (Emitter& e : s.emitters) {
+            restore(e.clock);
+            if (random < startRandoms_.size()) e.rng = startRandoms_[random++];
+            e.on = e.startOn;
+            e.alive = 0;
+            e.spawnDebt = 0;
+            e.burstTimer = 0;
+        }
+    }
+    for (Camera& c : world_.cameras) restore(c.clock);
+    scene_ = world_.scenes.empty() ? -1 : 0;
+    camera_ = Name();
+    hit_ = 0;
+    hitTime_ = 0;
+    showTime_ = showTimeDone_ = 0;
+    lastUpdate_ = std::chrono::steady_clock::now();
 }
 
 void Engine::jumpScene(Scene& scene, double seconds) {

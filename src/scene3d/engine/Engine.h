@@ -40,12 +40,25 @@ public:
     // Advances every clock by `seconds` of real time, as update() does with the measured time.
     void advance(float seconds);
 
+    // Back to the state the script starts with (see zylResetState).
+    void resetState();
+    // From now on update() follows this time instead of the real-time clock.
+    void setShowTime(double seconds);
+
 private:
     template <typename Fn> bool forEachClock(const char* name, Fn fn);
     void applyRegion(const Region& region, int regionIndex, int scene);
     void jumpScene(Scene& scene, double seconds);
     void releaseGl();
     void reportUnknown(const char* what, const char* name);
+    void rememberStartState();
+
+    // The clocks and random sources as parsing left them, scenes first, then their objects and
+    // emitters, then the cameras: what resetState puts back.
+    std::vector<Clock> startClocks_;
+    std::vector<Random> startRandoms_;
+    bool showTimeGiven_ = false;
+    double showTime_ = 0, showTimeDone_ = 0;
 
     World world_;
     Textures textures_;

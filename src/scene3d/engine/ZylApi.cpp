@@ -75,6 +75,14 @@ void zylUpdate(void) {
     if (engine) engine->update();
 }
 
+void zylResetState(void) {
+    if (engine) engine->resetState();
+}
+
+void zylSetShowTime(double seconds) {
+    if (engine) engine->setShowTime(seconds);
+}
+
 int zylGetThingType(const char* name) { return engine ? engine->thingType(name) : 0; }
 
 void zylEnableEmitter(const char* name, unsigned char on) {

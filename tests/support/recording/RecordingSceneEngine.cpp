@@ -90,4 +90,6 @@ void zylDefineThingFPS(const char* n, float fps) {
 void zylSetFrameSpeed(const char* n, int s) { recording::calls().push_back({"zylSetFrameSpeed", n ? n : "", {double(s)}}); }
 void zylSetFrameHoop(const char* n, int v) { recording::calls().push_back({"zylSetFrameHoop", n ? n : "", {double(v)}}); }
 void zylKill(void) { recording::calls().push_back({"zylKill", "", {}}); }
+void zylResetState(void) { recording::calls().push_back({"zylResetState", "", {}}); }
+void zylSetShowTime(double seconds) { recording::calls().push_back({"zylSetShowTime", "", {seconds}}); }
 }

@@ -1,0 +1,196 @@
+// The event kinds of the timeline and how each one plays.
+#include "engine/EventClasses.h"
+
+#include <cstring>
+
+#include "engine/ScriptFile.h"
+#include "engine/ZYL_DemoEngine.h"
+#include "scene3d/zylEngine.h"
+
+namespace {
+
+// Truncation toward zero that stays defined for any value a script can carry.
+int truncated(float v) {
+    if (!(v > -1e6f)) return v != v ? 0 : -1000000;
+    if (v > 1e6f) return 1000000;
+    return int(v);
+}
+
+bool given(float v) { return v != PARAM_UNSET; }
+
+// First object among objects[0 .. count-1] with exactly this name, or -1.
+int findByName(const FlashObject* objects, int count, const char* name) {
+    for (int i = 0; i < count; ++i)
+        if (std::strcmp(objects[i].name(), name) == 0) return i;
+    return -1;
+}
+
+// A fader started by an event: the event's fade steps, blend mode and maximum alpha when it
+// gives them, and a hold of its length, stepped every second (twice in its length when it is
+// shorter than a second).
+void startFader(FlashObject& f, const EventCall& e) {
+    const float* p = e.p;
+    if (given(p[slot::FADE_IN])) {
+        // Both steps, or neither: a zero step would never finish the fade.
+        if (p[slot::FADE_IN] != 0.0f && p[slot::FADE_OUT] != 0.0f) {
+            f.setFadeInStep(p[slot::FADE_IN]);
+            f.setFadeOutStep(p[slot::FADE_OUT]);
+        }
+        if (given(p[slot::BLEND])) f.setBlendMode(truncated(p[slot::BLEND]));
+        if (given(p[slot::MAX_ALPHA])) f.setMaxAlpha(p[slot::MAX_ALPHA]);
+    }
+    const float interval = e.length < 1.0f ? e.length * 1000.0f / 2.0f : 1000.0f;
+    f.setHold(e.length, interval);
+    f.start();
+}
+
+// The first six flashes answer to events, though the paced update runs ten: stored shows keep
+// their event-driven flashes among the first six.
+constexpr int EVENT_FLASHES = 6;
+constexpr int EVENT_SKINS = 31;
+constexpr int EVENT_LAYERS = 6;
+
+void playFlash(DemoEngine& d, const EventCall& e) {
+    const int i = findByName(d.flashes, EVENT_FLASHES, e.name);
+    if (i < 0) return;
+    startFader(d.flashes[i], e);
+    d.flashOn[i] = true;
+}
+
+void playSkin(DemoEngine& d, const EventCall& e) {
+    const int i = findByName(d.skins, EVENT_SKINS, e.name);
+    if (i < 0) return;
+    startFader(d.skins[i], e);
+    d.skinOn[i] = true;
+    d.skinKeyed[i] = false;
+}
+
+void playLayer(DemoEngine& d, const EventCall& e) {
+    const int i = findByName(d.layers, EVENT_LAYERS, e.name);
+    if (i < 0) return;
+    const float* p = e.p;
+    FlashObject& l = d.layers[i];
+    d.renderToTexture = !d.renderToTexture;
+    l.setCameraName(d.lastCamera);
+    l.setSceneName(d.lastScene);
+    if (given(p[slot::BLUR]) && p[slot::BLUR] != 0.0f && p[slot::STRENGTH] != 0.0f)
+        l.renderTarget().setFade(p[slot::BLUR], p[slot::STRENGTH]);
+    if (given(p[slot::BLEND]) && p[slot::BLEND] != 0.0f) l.setBlendMode(truncated(p[slot::BLEND]));
+    if (given(p[slot::MAX_ALPHA]) && p[slot::MAX_ALPHA] != 0.0f) l.setMaxAlpha(p[slot::MAX_ALPHA]);
+    l.toggleLayer();
+    l.start();
+    d.currentLayer = uint8_t(i);
+}
+
+// Whatever its name, a glow event acts on the glow layer.
+void playGlow(DemoEngine& d, const EventCall& e) {
+    FlashObject& glow = d.layers[GLOW_LAYER];
+    glow.setCameraName(d.lastCamera);
+    glow.setSceneName(d.lastScene);
+    glow.toggleLayer();
+    glow.start();
+    if (given(e.p[slot::BLUR])) glow.renderTarget().setFade(e.p[slot::BLUR], e.p[slot::STRENGTH]);
+    d.glowOn = !d.glowOn;
+}
+
+void playRadial(DemoEngine& d, const EventCall& e) {
+    const int i = findByName(d.layers, EVENT_LAYERS, e.name);
+    if (i < 0) return;
+    const float* p = e.p;
+    FlashObject& l = d.layers[i];
+    l.setCameraName(d.lastCamera);
+    l.setSceneName(d.lastScene);
+    if (given(p[slot::ALPHA_MAX]))
+        l.renderTarget().setRadialTrail(p[slot::ALPHA_MAX], p[slot::ALPHA_MIN], truncated(p[slot::PASSES]),
+                                        p[slot::POWER]);
+    d.currentLayer = uint8_t(i);
+}
+
+void playRenderToTexture(DemoEngine& d, const EventCall&) { d.renderToTexture = !d.renderToTexture; }
+
+// A 3D event acts by the type of the thing it names.
+void playThing(DemoEngine& d, const EventCall& e) {
+    switch (zylGetThingType(e.name)) {
+        case ZYL_THING_SCENE:
+            script::copyCut(d.lastScene, sizeof d.lastScene, e.name);
+            d.layers[GLOW_LAYER].setSceneName(e.name);
+            zylEnableScene(e.name);
+            break;
+        case ZYL_THING_CAMERA:
+            script::copyCut(d.lastCamera, sizeof d.lastCamera, e.name);
+            d.layers[GLOW_LAYER].setCameraName(e.name);
+            zylSetActiveCamera(e.name);
+            if (e.code == FX3D_HITCAM) zylEnableCameraHit();
+            break;
+        case ZYL_THING_EMITTER:
+            d.emitterOn = !d.emitterOn;
+            zylEnableEmitter(e.name, d.emitterOn ? 1 : 0);
+            break;
+        case ZYL_THING_ANIM_REGION:
+            zylEnableAnimRegion(e.name);
+            break;
+        default:
+            break;
+    }
+}
+
+void playThingFps(DemoEngine&, const EventCall& e) {
+    zylGetThingType(e.name);
+    zylDefineThingFPS(e.name, e.p[slot::FPS]);
+}
+
+const EventAttribute kRadialAttributes[] = {
+    {"alphamax", 0, false}, {"alphamin", 1, false},  {"passes", 2, false},   {"power", 3, false},
+    {"usemotion", 4, false}, {"motionx", 5, false},  {"motiony", 6, false},  {"motiongen", 7, false},
+    {"motioncx", 8, false}, {"motioncy", 9, false},
+};
+
+}  // namespace
+
+// In this order, for every entry: later attributes overwrite the slots they share with earlier
+// ones. The loader keeps one block of values from entry to entry, so an entry without an
+// attribute carries the value of the entry before: stored scripts rely on that.
+const EventAttribute kCommonEventAttributes[] = {
+    {"fadein", slot::FADE_IN, false},  {"fadeout", slot::FADE_OUT, false}, {"blendfunc", slot::BLEND, true},
+    {"maxalpha", slot::MAX_ALPHA, false}, {"z", slot::Z, false},          {"blur", slot::BLUR, false},
+    {"strenght", slot::STRENGTH, false}, {"fps", slot::FPS, false},
+};
+const int kCommonEventAttributeCount = int(sizeof kCommonEventAttributes / sizeof kCommonEventAttributes[0]);
+
+const EventClass kEventClasses[] = {
+    {"2d", "flash", FX_FLASH, EventTarget::Flash, nullptr, nullptr, 0, playFlash},
+    {"2d", "skin", FX_SKIN, EventTarget::Skin, nullptr, nullptr, 0, playSkin},
+    {"2d", "layer", FX_LAYER, EventTarget::Layer, nullptr, nullptr, 0, playLayer},
+    {"2d", "glow", FX_GLOW, EventTarget::None, nullptr, nullptr, 0, playGlow},
+    {"2d", "radial", FX_RADIAL, EventTarget::Layer, nullptr, kRadialAttributes,
+     int(sizeof kRadialAttributes / sizeof kRadialAttributes[0]), playRadial},
+    {"2d", "r2txt", FX_R2TXT, EventTarget::None, nullptr, nullptr, 0, playRenderToTexture},
+    {"3d", "", FX3D_PLAIN, EventTarget::Thing, nullptr, nullptr, 0, playThing},
+    {"3d", "hitcam", FX3D_HITCAM, EventTarget::Thing, nullptr, nullptr, 0, playThing},
+    {"3d", "fps", FX3D_FPS, EventTarget::Thing, "fps", nullptr, 0, playThingFps},
+};
+const int kEventClassCount = int(sizeof kEventClasses / sizeof kEventClasses[0]);
+
+const EventClass* eventClassFor(const TiXmlElement& fx) {
+    const char* type = fx.Attribute("type");
+    const char* cls = fx.Attribute("class");
+    if (!type) return nullptr;
+    const EventClass* fallback = nullptr;
+    for (const EventClass& c : kEventClasses) {
+        if (std::strcmp(c.type, type) != 0) continue;
+        if (c.chosenBy && fx.Attribute(c.chosenBy)) return &c;
+    }
+    for (const EventClass& c : kEventClasses) {
+        if (std::strcmp(c.type, type) != 0 || c.chosenBy) continue;
+        if (cls && std::strcmp(c.name, cls) == 0) return &c;
+        if (c.name[0] == '\0') fallback = &c;
+    }
+    return fallback;
+}
+
+const EventClass* eventClassOf(uint8_t is3D, uint8_t code) {
+    const char* type = is3D ? "3d" : "2d";
+    for (const EventClass& c : kEventClasses)
+        if (c.code == code && std::strcmp(c.type, type) == 0) return &c;
+    return nullptr;
+}
