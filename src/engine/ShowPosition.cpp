@@ -13,14 +13,19 @@ namespace {
 // long finished by then, and a script with absurd times costs no more.
 constexpr long REPLAY_TICKS_MAX = 200000;
 
-// Hands the scene engine the show's time and lets it catch up, where it takes the time.
-void sceneEngineAt(double seconds) {
-    if (!zylSetShowTime) return;
+}  // namespace
+
+bool DemoEngine::sceneFollowsMusic() const {
+    // A stream's music time is in seconds. A module counts orders, and a show without music has
+    // no time: their scenes keep running on the real-time clock.
+    return musicIsStream && zylSetShowTime != nullptr;
+}
+
+void DemoEngine::sceneEngineAt(double seconds) {
+    if (!sceneFollowsMusic()) return;
     zylSetShowTime(seconds);
     zylUpdate();
 }
-
-}  // namespace
 
 void DemoEngine::rememberStartState() {
     for (int i = 0; i < FLASH_COUNT; ++i) flashStart[i] = flashes[i].settings();
@@ -63,8 +68,11 @@ void DemoEngine::positionAt(float musicTime) {
     const double t = std::isfinite(musicTime) ? double(musicTime) : 0.0;
     resetToStartState();
     events.restart();
-    events.seek(float(t));
-    const int due = playActions ? events.next() : 0;
+    // Every event up to the time is replayed, in list order as playback takes them: the first
+    // one that lies later stops the walk, as it would stop playback.
+    int due = 0;
+    if (playActions)
+        while (due < events.count() && events.record(due).start <= float(t)) ++due;
 
     // The paced updates of the faders, at the show's rate, on a clock that ends at "now" at
     // music time t.
@@ -108,5 +116,5 @@ void DemoEngine::positionAt(float musicTime) {
     for (int i = 0; i < SKIN_COUNT; ++i) {
         if (skinOn[i] && !skins[i].enabled()) skinOn[i] = false;
     }
-    events.seek(float(t));
+    events.skipTo(due);
 }

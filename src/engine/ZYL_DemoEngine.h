@@ -61,6 +61,10 @@ public:
     void resetToStartState();
     // Remembers the 2D objects' settings as the script made them (after loading them).
     void rememberStartState();
+    // Whether the scene engine's clocks follow the music's time (rather than the real-time clock).
+    bool sceneFollowsMusic() const;
+    // Hands the scene engine a music time and lets its clocks catch up with it.
+    void sceneEngineAt(double seconds);
     // One paced step of the flashes and skins that are on, at a clock reading in milliseconds.
     void updateFadersAt(double nowMs);
 

@@ -50,8 +50,9 @@ ZYL_API void zylKill(void);
 // every clock at 0 with the script's rates, objects, emitters and regions as read, particles
 // re-seeded, no camera hit.
 ZYL_API void zylResetState(void) ZYL_OPTIONAL;
-// The show's time in seconds. Once it has been given, zylUpdate advances every clock to the
-// latest time given (forwards only) instead of reading the real-time clock.
+// The show's time in seconds. Once it has been given (after reading the script or a reset, the
+// clocks stand at show time 0), zylUpdate advances every clock to the latest time given
+// (forwards only) instead of by the real-time clock.
 ZYL_API void zylSetShowTime(double seconds) ZYL_OPTIONAL;
 // Checking a script without drawing it (no engine, no GL context needed): reads the engine3D
 // section of fileName as zylParseXMLScript would, and hands every message it would print to

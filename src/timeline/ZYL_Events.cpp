@@ -60,6 +60,11 @@ void EventList::seek(float t) {
     current_ = next_;
 }
 
+void EventList::skipTo(int index) {
+    next_ = index < 0 ? 0 : (index > count_ ? count_ : index);
+    current_ = next_;
+}
+
 // After a seek past the last record of a full list, current sits one past the end; the
 // accessors are only meant for a record made due, but never read outside the array.
 const Event& EventList::currentRecord() const {

@@ -41,6 +41,8 @@ public:
 
     bool nextDue(float now);
     void seek(float t);
+    // The next record to fall due becomes `index` (kept within the list).
+    void skipTo(int index);
 
     uint8_t currentIs3D() const;
     uint8_t currentClass() const;

@@ -56,7 +56,7 @@ TEST_F(MusicLoopTest, StreamStartsAtTheStartTimeAndTheLoopRebuildsFromZero) {
     for (float t : {0.0f, 0.1f, 0.5f}) engine->events.add(1, 0, t, t + 0.1f, "e", nullptr);
     engine->setLoop(true);
     engine->startMusic(0);
-    EXPECT_EQ(engine->events.next(), 2);  // 0.0 and 0.1 lie more than 0.2 s before 0.3
+    EXPECT_EQ(engine->events.next(), 2);  // 0.0 and 0.1 lie before 0.3: played by the positioning
     EXPECT_GE(engine->music.positionSeconds(), 0.0f);
     EXPECT_LE(engine->music.positionSeconds(), 0.35f);
 
@@ -71,7 +71,7 @@ TEST_F(MusicLoopTest, StreamStartsAtTheStartTimeAndTheLoopRebuildsFromZero) {
     ASSERT_TRUE(rebuilt) << "the music never looped";
     EXPECT_FALSE(engine->skinOn[5]);
     EXPECT_FALSE(engine->music.restarted);
-    EXPECT_EQ(engine->events.next(), 0);
+    EXPECT_EQ(engine->events.next(), 1);  // the event at 0 is played by the positioning at 0
     EXPECT_LT(engine->music.positionSeconds(), 0.25f);  // from 0, not from the start time
     engine->stopMusic();
 }

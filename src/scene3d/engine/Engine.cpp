@@ -52,6 +52,8 @@ void Engine::parse(const char* fileName) {
     scene_ = world_.scenes.empty() ? -1 : 0;
     if (!previous.empty() && world_.findScene(previous.text) >= 0) scene_ = world_.findScene(previous.text);
     lastUpdate_ = std::chrono::steady_clock::now();
+    showTime_ = showTimeDone_ = 0;
+    showTimeGiven_ = false;
     rememberStartState();
     if (interactive_) {
         std::printf("zylEngineFW: %zu scenes, %zu cameras, %zu regions read from \"%s\"%s\n", world_.scenes.size(),
@@ -137,7 +139,6 @@ void Engine::update() {
 
 void Engine::setShowTime(double seconds) {
     if (!std::isfinite(seconds)) return;
-    if (!showTimeGiven_) showTimeDone_ = seconds;   // the first reading starts the clock
     showTimeGiven_ = true;
     showTime_ = seconds;
     if (seconds < showTimeDone_) showTimeDone_ = seconds;   // backwards: nothing to replay
@@ -185,7 +186,9 @@ void Engine::resetState() {
     camera_ = Name();
     hit_ = 0;
     hitTime_ = 0;
+    // The clocks stand at show time 0 again; until the show hands its time over, real time runs.
     showTime_ = showTimeDone_ = 0;
+    showTimeGiven_ = false;
     lastUpdate_ = std::chrono::steady_clock::now();
 }
 

@@ -14,6 +14,7 @@ std::map<std::string, int>& types() {
 }  // namespace
 
 std::function<void(int)> onRender;
+double showTime = -1;
 
 std::string Call::str() const {
     std::ostringstream s;
@@ -40,6 +41,7 @@ std::vector<Call>& calls() {
 void reset() {
     calls().clear();
     types().clear();
+    showTime = -1;
 }
 
 void setThingType(const std::string& name, int type) { types()[name] = type; }
@@ -91,5 +93,6 @@ void zylSetFrameSpeed(const char* n, int s) { recording::calls().push_back({"zyl
 void zylSetFrameHoop(const char* n, int v) { recording::calls().push_back({"zylSetFrameHoop", n ? n : "", {double(v)}}); }
 void zylKill(void) { recording::calls().push_back({"zylKill", "", {}}); }
 void zylResetState(void) { recording::calls().push_back({"zylResetState", "", {}}); }
-void zylSetShowTime(double seconds) { recording::calls().push_back({"zylSetShowTime", "", {seconds}}); }
+// Handed every frame: kept aside rather than recorded, so traces stay about what the show asks.
+void zylSetShowTime(double seconds) { recording::showTime = seconds; }
 }

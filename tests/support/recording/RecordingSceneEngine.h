@@ -22,6 +22,8 @@ void setThingType(const std::string& name, int type);
 // Called after every zylRender with the number of renders so far (tests use it to act
 // from inside the main loop, e.g. to press Escape).
 extern std::function<void(int renders)> onRender;
+// The last show time the engine was handed (zylSetShowTime), -1 before any.
+extern double showTime;
 
 // The calls as strings, optionally only those of the given functions.
 std::vector<std::string> trace(const std::vector<std::string>& only = {});
