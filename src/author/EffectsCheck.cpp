@@ -185,6 +185,9 @@ void checkEntry(const TiXmlElement& fx, CheckedScript& script, CheckReport& repo
     double from, to;
     if (start && end && readDecimal(start, from) && readDecimal(end, to) && to < from)
         report.error(lineOf(fx, "end"), "<FX> ends (%s) before it starts (%s)", end, start);
+    if (start && readDecimal(start, from) && script.musicLength >= 0 && from >= script.musicLength)
+        report.warning(lineOf(fx, "start"), "<FX> starts at %s, at or after the music's end (%g): it never plays",
+                       start, script.musicLength);
     if (!cls) return;
     reportForeignAttributes(fx, *cls, report);
 

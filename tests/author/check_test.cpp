@@ -2,6 +2,7 @@
 // copies of it: each fault once, reported on its own line.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -40,10 +41,32 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// A WAV file of `seconds` of silence at a low rate (the checker only opens it).
+std::string silentWav(int seconds) {
+    const uint32_t rate = 2000, bytes = rate * 2 * uint32_t(seconds);
+    std::string w;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += char((v >> (8 * i)) & 0xFF); };
+    auto u16 = [&](uint16_t v) { w += char(v & 0xFF); w += char(v >> 8); };
+    w += "RIFF";
+    u32(36 + bytes);
+    w += "WAVEfmt ";
+    u32(16);
+    u16(1);          // PCM
+    u16(1);          // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    w += "data";
+    u32(bytes);
+    w.append(bytes, '\0');
+    return w;
+}
+
 // A small script that uses every kind of object and entry once, and checks clean.
 const char kCleanScript[] = R"(<?xml version="1.0" ?>
 <demoproject>
-  <engineDEMO name="Test" starttime="0" mp3="1" music="tune.ogg" loadactions="1" interactive="0">
+  <engineDEMO name="Test" starttime="0" mp3="1" music="tune.wav" loadactions="1" interactive="0">
     <FX type="3d" name="room" start="0" end="0.1"/>
     <FX type="3d" class="hitcam" name="eye" start="0.5" end="0.6"/>
     <FX type="2d" class="flash" name="white" start="1" end="1.3" fadein="0.5" fadeout="0.03" blendfunc="0" maxalpha="0.8"/>
@@ -79,7 +102,7 @@ const char kCleanScript[] = R"(<?xml version="1.0" ?>
 class CheckFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        writeFile(dir.file("tune.ogg"), "OggS, or as good as: the checker only looks for the file");
+        writeFile(dir.file("tune.wav"), silentWav(10));
         testing_support::writeSolidJpeg(dir.file("logo.jpg"), 16, 16, 200, 100, 50);
         testing_support::writeSolidJpeg(dir.file("mask.jpg"), 16, 16, 255, 255, 255);
     }
@@ -146,11 +169,17 @@ const Fault kFaults[] = {
     {"UnusedObject", "  </engine2D>",
      "    <object name=\"amber\" class=\"flash\" fadein=\"0.5\" fadeout=\"0.03\"/>\n  </engine2D>", "warning",
      "no FX entry uses the flash 'amber'", "name=\"amber\""},
-    {"MissingMusic", R"(music="tune.ogg")", R"(music="tune2.ogg")", "error", "the music file 'tune2.ogg' is missing"},
+    {"MissingMusic", R"(music="tune.wav")", R"(music="tune2.ogg")", "error", "the music file 'tune2.ogg' is missing"},
+    {"MusicThatDoesNotPlay", R"(music="tune.wav")", R"(music="mask.jpg")", "error",
+     "the music file 'mask.jpg' does not play as a stream"},
+    {"StartPastTheMusic", R"(starttime="0")", R"(starttime="12")", "error",
+     "starttime=\"12\" is at or past the music's end (10)"},
+    {"EntryAfterTheMusic", R"(name="dancer" start="8" end="8.1")", R"(name="dancer" start="10.5" end="10.6")",
+     "warning", "starts at 10.5, at or after the music's end (10): it never plays"},
     {"MissingPicture", R"(texturefile="logo.jpg")", R"(texturefile="nologo.jpg")", "error",
      "the picture 'nologo.jpg' (texturefile) is missing"},
-    {"PictureNotAJpeg", R"(texturemaskfile="mask.jpg")", R"(texturemaskfile="tune.ogg")", "error",
-     "the picture 'tune.ogg' (texturemaskfile) is not a JPEG"},
+    {"PictureNotAJpeg", R"(texturemaskfile="mask.jpg")", R"(texturemaskfile="tune.wav")", "error",
+     "the picture 'tune.wav' (texturemaskfile) is not a JPEG"},
     {"MissingSkinFile", "  </engine2D>",
      "    <object name=\"keylogo\" class=\"skin\" z=\"3\" fadein=\"0.1\" fadeout=\"0.1\" file=\"gone.z2d\"/>\n  </engine2D>",
      "error", "the skin file 'gone.z2d' is missing", "name=\"keylogo\""},
@@ -247,7 +276,7 @@ TEST_F(CheckFixture, AMissingScriptIsOneError) {
 TEST_F(CheckFixture, ReturnsTheNumberOfErrors) {
     std::string text = kCleanScript;
     text.replace(text.find(R"(end="6.1")"), 9, R"(end="5")");
-    text.replace(text.find(R"(music="tune.ogg")"), 16, R"(music="gone.ogg")");
+    text.replace(text.find(R"(music="tune.wav")"), 16, R"(music="gone.ogg")");
     EXPECT_EQ(checkScript(writeScript(text).c_str(), nullptr), 2);
 }
 
