@@ -1,4 +1,6 @@
 // The engine2D section: flashes, skins (and the JPEGs packed for them) and layers.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -80,6 +82,13 @@ void checkJpeg(const TiXmlElement& e, const char* attribute, const CheckedScript
         report.error(lineOf(e, attribute), "the picture '%s' (%s) is not a JPEG", file, attribute);
 }
 
+bool folderExists(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos) return true;
+    struct stat info;
+    return stat(file.substr(0, slash == 0 ? 1 : slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 // What one pass over the section carries from object to object, as the loader does.
 struct Pass {
     int flashes = 0;
@@ -101,6 +110,9 @@ void checkSkin(const TiXmlElement& o, const char* name, Pass& pass, CheckedScrip
         if (!o.Attribute("texturefile")) report.error(o.Row(), "skin '%s' imports pictures but has no texturefile", name);
         checkJpeg(o, "texturefile", script, report);
         checkJpeg(o, "texturemaskfile", script, report);
+        if (file && *file && !folderExists(script.pathOf(file)))
+            report.error(lineOf(o, "file"), "skin '%s': the folder of '%s' is missing, so the packed file cannot be written",
+                         name, file);
         if (file) pass.packed.insert(file);
     } else {
         if (o.Attribute("texturefile") || o.Attribute("texturemaskfile"))

@@ -180,6 +180,8 @@ const Fault kFaults[] = {
      "the picture 'nologo.jpg' (texturefile) is missing"},
     {"PictureNotAJpeg", R"(texturemaskfile="mask.jpg")", R"(texturemaskfile="tune.wav")", "error",
      "the picture 'tune.wav' (texturemaskfile) is not a JPEG"},
+    {"NoFolderForThePackedFile", R"(file="logo.z2d")", R"(file="packed/logo.z2d")", "error",
+     "the folder of 'packed/logo.z2d' is missing"},
     {"MissingSkinFile", "  </engine2D>",
      "    <object name=\"keylogo\" class=\"skin\" z=\"3\" fadein=\"0.1\" fadeout=\"0.1\" file=\"gone.z2d\"/>\n  </engine2D>",
      "error", "the skin file 'gone.z2d' is missing", "name=\"keylogo\""},
