@@ -6,6 +6,7 @@
 #include "author/AttributeRules.h"
 #include "author/NearestName.h"
 #include "author/Sections.h"
+#include "engine/ZYL_DemoEngine.h"
 #include "scene3d/zylEngine.h"
 #include "timeline/ZYL_Events.h"
 
@@ -17,7 +18,6 @@ namespace {
 constexpr int FLASHES_ON_TIMELINE = 6;
 constexpr int SKINS_ON_TIMELINE = 31;
 constexpr int LAYERS_ON_TIMELINE = 6;
-constexpr int GLOW_Z = 31;
 
 // Ranges of the attributes the event kinds read; an attribute missing here is a plain decimal
 // (or whole number) of any value.
@@ -196,11 +196,11 @@ void checkEntry(const TiXmlElement& fx, CheckedScript& script, CheckReport& repo
         if (cls->code == FX_GLOW) {
             bool glowLayer = false;
             for (Object2D& o : script.objects)
-                if (o.kind == Target::Layer && o.slot == GLOW_Z) {
+                if (o.kind == Target::Layer && o.slot == GLOW_LAYER) {
                     o.used = true;
                     glowLayer = true;
                 }
-            if (!glowLayer) report.error(fx.Row(), "a glow entry, but no layer of the script has z %d", GLOW_Z);
+            if (!glowLayer) report.error(fx.Row(), "a glow entry, but no layer of the script has z %d", GLOW_LAYER);
         }
         return;
     }

@@ -1,6 +1,7 @@
 // Which 2D objects the interactive keys reach, so that an object only a key plays is not
 // reported unused. This mirrors the slots in the key table of engine/InteractiveControl.cpp.
 #include "author/Sections.h"
+#include "engine/ZYL_DemoEngine.h"
 
 namespace author {
 
@@ -17,7 +18,7 @@ const Reach kKeys[] = {
     {Target::Skin, 12}, {Target::Skin, 13}, {Target::Skin, 14}, {Target::Skin, 15},   // Shift+Z X C V
     {Target::Skin, 16},                                                               // Shift+B
     {Target::Layer, 0}, {Target::Layer, 1}, {Target::Layer, 2}, {Target::Layer, 3},   // K M N J
-    {Target::Layer, 31},                                                              // glow: Shift+F11
+    {Target::Layer, GLOW_LAYER},                                                      // glow: Shift+F11
 };
 
 const char* kindName(Target t) {
