@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Log.h"
 #include "platform/Platform.h"
 
 namespace script {
@@ -35,11 +36,13 @@ void copyCut(char* field, unsigned size, const char* text) {
 }
 
 void warn(const TiXmlElement* at, const char* what, const char* detail) {
+    const TiXmlDocument* doc = at ? at->GetDocument() : nullptr;
+    const char* file = doc && doc->Value() && *doc->Value() ? doc->Value() : "demotest.xml";
+    const char* sep = detail ? ": " : "";
     if (at)
-        std::fprintf(stderr, "demotest.xml line %d: %s%s%s\n", at->Row(), what, detail ? ": " : "",
-                     detail ? detail : "");
+        platform::warn("script", "%s:%d: %s%s%s", file, at->Row(), what, sep, detail ? detail : "");
     else
-        std::fprintf(stderr, "demotest.xml: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
+        platform::warn("script", "%s: %s%s%s", file, what, sep, detail ? detail : "");
 }
 
 }  // namespace script

@@ -16,6 +16,8 @@ void DemoEngine::initialise(float width, float height, int /*depth*/) {
     viewY = 0;
     viewHeight = height;
     emitterOn = true;
+    // 120 while loading, 30 once loaded, 90 when the music runs: stored shows were timed with
+    // these rates, odd as the first two look.
     tickRate = 120;
     scroller.createFont();
     scroller.setFontExtent(int(width), int(height));

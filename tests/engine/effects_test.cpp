@@ -51,9 +51,9 @@ TEST_F(EffectListTest, SkipsWhatIsNotAnEffect) {
     ASSERT_EQ(engine->events.count(), 1);
     EXPECT_STREQ(rec(0).name, "ok");
     // Each refused entry is named by its line; the silent skips (type) say nothing.
-    for (const char* line : {"line 6", "line 7", "line 8", "line 9", "line 10"})
+    for (const char* line : {"xml:6:", "xml:7:", "xml:8:", "xml:9:", "xml:10:"})
         EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
-    EXPECT_EQ(err.find("line 4:"), std::string::npos) << err;
+    EXPECT_EQ(err.find("xml:4:"), std::string::npos) << err;
 }
 
 TEST_F(EffectListTest, ParameterBlockCarriesOverFromEntryToEntry) {

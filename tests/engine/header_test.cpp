@@ -88,7 +88,7 @@ TEST_F(HeaderTest, LongNameIsCutToItsField) {
     engine->loadProjectHeader(script("name=\"" + longName + "\"").c_str());
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::strlen(engine->demoName), 31u);
-    EXPECT_NE(err.find("line"), std::string::npos) << err;
+    EXPECT_NE(err.find("demotest.xml:3:"), std::string::npos) << err;
 }
 
 TEST_F(HeaderTest, RefusedScriptsEndWithStatus255) {

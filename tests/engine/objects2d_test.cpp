@@ -44,7 +44,7 @@ TEST_F(Objects2DTest, SeventeenthFlashIsSkippedWithAMessage) {
         objects += "<object name=\"f" + std::to_string(i) + "\" class=\"flash\" fadein=\"0.1\" fadeout=\"0.1\"/>\n";
     const std::string err = load(objects);
     EXPECT_STREQ(engine->flashes[15].name(), "f15");
-    EXPECT_NE(err.find("line 22"), std::string::npos) << err;  // objects start on line 6
+    EXPECT_NE(err.find("xml:22:"), std::string::npos) << err;  // objects start on line 6
 }
 
 TEST_F(Objects2DTest, SkinsGoToTheirZAndBadIndexesAreSkipped) {
@@ -54,8 +54,8 @@ TEST_F(Objects2DTest, SkinsGoToTheirZAndBadIndexesAreSkipped) {
              "<object name=\"c\" class=\"skin\" z=\"34\" fadein=\"0.1\" fadeout=\"0.1\"/>\n"
              "<object name=\"d\" class=\"skin\" z=\"-1\" fadein=\"0.1\" fadeout=\"0.1\"/>\n");
     EXPECT_STREQ(engine->skins[5].name(), "b");
-    EXPECT_NE(err.find("line 8"), std::string::npos) << err;
-    EXPECT_NE(err.find("line 9"), std::string::npos) << err;
+    EXPECT_NE(err.find("xml:8:"), std::string::npos) << err;
+    EXPECT_NE(err.find("xml:9:"), std::string::npos) << err;
 }
 
 TEST_F(Objects2DTest, LayerIndexComesFromItsLayerElement) {
@@ -79,8 +79,8 @@ TEST_F(Objects2DTest, LayerIndexComesFromItsLayerElement) {
     EXPECT_NEAR(t.fadeAlpha(), 0.1f, 1e-6);
     EXPECT_FLOAT_EQ(t.opacity(), 0.7f);
     EXPECT_FALSE(engine->layers[4].renderTarget().created());
-    EXPECT_NE(err.find("line 8"), std::string::npos) << err;
-    EXPECT_NE(err.find("line 9"), std::string::npos) << err;
+    EXPECT_NE(err.find("xml:8:"), std::string::npos) << err;
+    EXPECT_NE(err.find("xml:9:"), std::string::npos) << err;
 }
 
 TEST_F(Objects2DTest, PackerWritesTheSkinLayoutByteForByte) {

@@ -1,0 +1,80 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+#ifndef LUMO_VERSION
+#define LUMO_VERSION "1.1"
+#endif
+
+const char* const kAuthorKeysHelp =
+    "Author keys (with --author, beside the interactive keys):\n"
+    "  Space            pause / resume (the picture stays live)\n"
+    "  Left / Right     seek back / forward 1 s\n"
+    "  Down / Up        seek back / forward 10 s\n"
+    "  Page Up / Down   jump to the previous / next event\n"
+    "  F5               back to the start time\n"
+    "  - / =            slower / faster playback (0.25x to 2x; the music is muted off 1x)\n"
+    "  F1               heads-up display on / off\n"
+    "  F2               timeline strip on / off (click it to seek)\n"
+    "  F8               screenshot of the frame, beside the script, named by music time\n";
+
+namespace {
+
+// "800x600" into two sizes from 16 to 8192.
+bool parseSize(const std::string& text, int& w, int& h) {
+    unsigned a = 0, b = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%u%c%u%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+    if (a < 16 || b < 16 || a > 8192 || b > 8192) return false;
+    w = int(a);
+    h = int(b);
+    return true;
+}
+
+}  // namespace
+
+int parseOptions(int argc, char** argv, Options& out) {
+    CLI::App app{"Lumo: a real-time audiovisual show. Without options it plays demotest.xml from this folder.",
+                 "lumo"};
+    app.footer(kAuthorKeysHelp);
+    app.set_version_flag("--version", std::string("lumo ") + LUMO_VERSION);
+
+    std::string size, lang;
+    auto* windowed = app.add_flag("--windowed", out.windowed, "Open a window, without asking");
+    app.add_flag("--fullscreen", out.fullscreen, "Open full screen, without asking")->excludes(windowed);
+    app.add_option("--size", size, "Window size WxH; the 800x600 picture is scaled, 4:3 letterboxed");
+    app.add_option("--lang", lang, "Greetings language, without asking")->check(CLI::IsMember({"en", "es"}));
+    app.add_option("--start", out.start, "Start at this music time (seconds, or orders for a module)")
+        ->check(CLI::Range(0.0f, 1e6f));
+    app.add_option("--script", out.script, "Another project script; its folder becomes the show's folder");
+    app.add_flag("--no-sound", out.noSound, "Play silently on the system clock");
+    app.add_flag("--no-vsync", [&out](int64_t) { out.vsync = false; }, "Do not wait for the display (benchmarks)");
+    app.add_flag("--author", out.author, "Author mode: live reload, transport keys, heads-up display");
+    auto* check = app.add_option("--check", out.checkFile, "Check a script (default demotest.xml) and end")
+                      ->expected(0, 1);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        std::fputs(app.help().c_str(), stdout);
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::printf("%s\n", e.what());
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "lumo: %s (see lumo --help)\n", e.what());
+        return 2;
+    }
+    if (!size.empty() && !parseSize(size, out.width, out.height)) {
+        std::fprintf(stderr, "lumo: --size: '%s' is not WxH with sides from 16 to 8192 (see lumo --help)\n",
+                     size.c_str());
+        return 2;
+    }
+    if (!lang.empty()) out.english = lang == "en" ? 1 : 0;
+    out.haveStart = app.count("--start") > 0;
+    out.check = check->count() > 0;
+    if (out.check && out.checkFile.empty()) out.checkFile = out.script.empty() ? "demotest.xml" : out.script;
+    return -1;
+}

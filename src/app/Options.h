@@ -1,0 +1,27 @@
+// The program's command line. Without options the show runs as it always has.
+#pragma once
+
+#include <string>
+
+struct Options {
+    bool windowed = false;      // a window, without asking
+    bool fullscreen = false;    // full screen, without asking
+    int width = 0, height = 0;  // --size: the window's size (0: 800 x 600)
+    int english = -1;           // --lang: 1 English, 0 Spanish, -1 ask
+    bool haveStart = false;     // --start: a music time other than the script's
+    float start = 0;
+    std::string script;         // --script: the project script (its folder is the show's)
+    bool noSound = false;
+    bool author = false;
+    bool check = false;         // --check: check the script and end
+    std::string checkFile;
+    bool vsync = true;          // --no-vsync turns the wait for the display off
+};
+
+// Reads the command line into `out`. Returns -1 to go on with the show, or the status to end
+// with: 0 after --help or --version, 2 after a wrong option or value (one line on standard
+// error names it).
+int parseOptions(int argc, char** argv, Options& out);
+
+// The author keys, as --help and the README list them.
+extern const char* const kAuthorKeysHelp;

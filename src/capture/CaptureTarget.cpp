@@ -1,0 +1,148 @@
+#include "capture/CaptureTarget.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <vector>
+
+namespace capture {
+
+namespace {
+
+// x264 at "veryfast" keeps a capture well ahead of the show's rendering; crf 18 is visually clean.
+// FFV1 version 3 with slices encodes on every core and checks each slice with a CRC.
+const OutputKind kKinds[] = {
+    {"mp4", "mp4", "libx264", "preset=veryfast:crf=18", "yuv420p", "aac", nullptr, true},
+    {"mkv", "matroska", "ffv1", "level=3:slices=4:slicecrc=1:g=1", "bgr0", "flac", nullptr, false},
+    {"png", "image2", "png", "", "rgb24", "pcm_s16le", "wav", false},
+};
+
+const OutputKind& kindNamed(const char* name) {
+    for (const OutputKind& k : kKinds)
+        if (std::string(k.name) == name) return k;
+    return kKinds[0];
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+size_t baseStart(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// Position of the extension's dot in the last path component, or npos.
+size_t extensionDot(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot <= baseStart(path)) return std::string::npos;
+    return dot;
+}
+
+std::string extensionOf(const std::string& path) {
+    const size_t dot = extensionDot(path);
+    return dot == std::string::npos ? std::string() : lower(path.substr(dot + 1));
+}
+
+// "a/name.ext" -> "a/name.part.ext"
+std::string partName(const std::string& path) {
+    const size_t dot = extensionDot(path);
+    if (dot == std::string::npos) return path + ".part";
+    return path.substr(0, dot) + ".part" + path.substr(dot);
+}
+
+bool isNumberPattern(const std::string& path) {
+    char probe[4096];
+    return path.size() < sizeof probe && av_get_frame_filename2(probe, sizeof probe, path.c_str(), 0, 0) >= 0;
+}
+
+// The audio beside a frame pattern: the number and the separators before it taken out.
+std::string audioBesidePattern(const std::string& pattern) {
+    const size_t base = baseStart(pattern);
+    std::string stem = pattern.substr(base, extensionDot(pattern) - base);
+    size_t at = 0;
+    while ((at = stem.find('%', at)) != std::string::npos) {
+        if (at + 1 < stem.size() && stem[at + 1] == '%') {
+            stem.erase(at, 1);
+            ++at;
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < stem.size() && std::isdigit(static_cast<unsigned char>(stem[end]))) ++end;
+        if (end < stem.size() && stem[end] == 'd') {
+            size_t from = at;
+            while (from > 0 && std::string("-_. ").find(stem[from - 1]) != std::string::npos) --from;
+            stem.erase(from, end + 1 - from);
+            at = from;
+        } else {
+            at = end;
+        }
+    }
+    if (stem.empty()) stem = "audio";
+    return pattern.substr(0, base) + stem + ".wav";
+}
+
+void setSequence(CaptureTarget& t, const std::string& pattern, const std::string& audio) {
+    t.kind = &kindNamed("png");
+    t.sequence = true;
+    t.video = pattern;
+    t.videoPart = partName(pattern);
+    t.audio = audio;
+    t.audioPart = partName(audio);
+}
+
+}  // namespace
+
+bool chooseTarget(const std::string& path, CaptureTarget& target, std::string& error) {
+    target = CaptureTarget{};
+    if (path.empty()) {
+        error = "Cannot capture: no output file named.";
+        return false;
+    }
+    std::error_code ec;
+    const bool folderNamed = path.back() == '/';
+    if (folderNamed || std::filesystem::is_directory(path, ec)) {
+        const std::string folder = folderNamed ? path : path + "/";
+        setSequence(target, folder + "frame-%06d.png", folder + "audio.wav");
+        if (!std::filesystem::exists(folder, ec)) target.folderToMake = folder;
+        return true;
+    }
+    const std::string ext = extensionOf(path);
+    if (isNumberPattern(path)) {
+        if (ext != "png") {
+            error = "Cannot capture to \"" + path + "\": a numbered frame sequence must end in .png.";
+            return false;
+        }
+        setSequence(target, path, audioBesidePattern(path));
+        return true;
+    }
+    if (ext == "png") {
+        const std::string stem = path.substr(0, extensionDot(path));
+        setSequence(target, stem + "-%06d.png", stem + ".wav");
+        return true;
+    }
+    for (const OutputKind& k : kKinds) {
+        if (k.audioMuxer || ext != k.name) continue;
+        target.kind = &k;
+        target.video = path;
+        target.videoPart = partName(path);
+        return true;
+    }
+    error = "Cannot capture to \"" + path +
+            "\": unknown kind of file (use .mp4, .mkv, .png, a pattern such as shot-%05d.png, or a folder "
+            "ending in /).";
+    return false;
+}
+
+std::string frameName(const std::string& pattern, long long index) {
+    std::vector<char> name(pattern.size() + 32);
+    if (av_get_frame_filename2(name.data(), int(name.size()), pattern.c_str(), int(index), 0) < 0) return pattern;
+    return name.data();
+}
+
+}  // namespace capture

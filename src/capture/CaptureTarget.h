@@ -1,0 +1,44 @@
+// Where a capture goes and in which form, decided from the name the user gave:
+//   name.mp4            H.264 + AAC
+//   name.mkv            FFV1 + FLAC (lossless)
+//   name.png            frames name-000000.png, name-000001.png ... and name.wav
+//   name-%04d.png       frames by that pattern (any one %d, %0Nd) and name.wav
+//   folder/             frames folder/frame-000000.png ... and folder/audio.wav (also an existing
+//                       folder named without the slash)
+// Frames are numbered from 0, the index of the frame written. Every file is first written
+// beside its final name with ".part" before the extension and renamed when the capture finishes.
+#pragma once
+
+#include <string>
+
+namespace capture {
+
+// One kind of output: a row of the table in CaptureTarget.cpp.
+struct OutputKind {
+    const char* name;          // for messages: "mp4"
+    const char* muxer;         // libavformat's name of the container
+    const char* videoCodec;    // libavcodec's encoder
+    const char* videoOptions;  // encoder options, "key=value:key=value"
+    const char* pixelFormat;   // what the encoder is fed (libavutil's name)
+    const char* audioCodec;
+    const char* audioMuxer;    // null: the audio goes into the same file as the video
+    bool evenSize;             // the picture's chroma is halved: width and height must be even
+};
+
+struct CaptureTarget {
+    const OutputKind* kind = nullptr;
+    bool sequence = false;     // numbered frame files, the sound in a file of its own
+    std::string video;         // final name, or a frame-name pattern for a sequence
+    std::string videoPart;     // the name written while capturing
+    std::string audio;         // final name of the sequence's sound file, else empty
+    std::string audioPart;
+    std::string folderToMake;  // a folder named with a trailing slash that does not exist yet
+};
+
+// Decides the target for `path`. On failure returns false and `error` says why, naming the file.
+bool chooseTarget(const std::string& path, CaptureTarget& target, std::string& error);
+
+// The name of frame `index` from a sequence pattern.
+std::string frameName(const std::string& pattern, long long index);
+
+}  // namespace capture
