@@ -5,10 +5,11 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config
-  libsdl2-dev libopenmpt-dev libsndfile1-dev libtinyxml-dev libjpeg62-turbo-dev libfreetype-dev
+  libsdl2-dev libopenmpt-dev libsndfile1-dev libtinyxml-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0
   libegl1 libegl-mesa0
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
+  libcli11-dev
   fonts-dejavu-core
   libgtest-dev libgmock-dev
   xvfb xauth libx11-dev libxtst-dev

@@ -5,7 +5,16 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/AuthorMode.h"
+#include "app/Options.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 #include "twod/Scene2D.h"
 
@@ -77,19 +86,62 @@ void showLoadingScreen() {
     platform::swapBuffers();
 }
 
-int runShow(uint32_t expectedScriptSum) {
-    if (!theEngine.verifyScript("demotest.xml", expectedScriptSum)) return 255;
-    theEngine.loadProjectHeader("demotest.xml");
+namespace {
+
+// The project script's folder becomes the show's folder; the file is then read by its name.
+// Says which file it looked for, and where, when there is none.
+bool enterShowFolder(const Options& options) {
+    std::string file = options.script.empty() ? "demotest.xml" : options.script;
+    const size_t slash = file.find_last_of('/');
+    if (slash != std::string::npos) {
+        const std::string folder = file.substr(0, slash + 1);
+        if (chdir(folder.c_str()) != 0) {
+            platform::warn("lumo", "no project script: cannot enter the folder %s", folder.c_str());
+            return false;
+        }
+        file = file.substr(slash + 1);
+    }
+    if (file.empty() || file.size() > size_t(SCRIPT_FILE_MAX)) {
+        platform::warn("lumo", "no project script: \"%s\" is not a file name", options.script.c_str());
+        return false;
+    }
+    std::memcpy(theEngine.scriptFile, file.c_str(), file.size() + 1);
+    if (access(file.c_str(), R_OK) != 0) {
+        char here[4096] = "this folder";
+        if (!getcwd(here, sizeof here)) std::strcpy(here, "this folder");
+        platform::warn("lumo", "no project script: looked for %s in %s", file.c_str(), here);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runShow(uint32_t expectedScriptSum) { return runShow(expectedScriptSum, Options{}); }
+
+int runShow(uint32_t expectedScriptSum, const Options& options) {
+    if (!enterShowFolder(options)) return 255;
+    const char* scriptFile = theEngine.scriptFile;
+    // The built-in sum belongs to the shipped script: an author's own script, or the author
+    // mode, is not held to it.
+    const bool checkSum = options.script.empty() && !options.author;
+    if (checkSum && !theEngine.verifyScript(scriptFile, expectedScriptSum)) return 255;
+    theEngine.loadProjectHeader(scriptFile);
+    if (options.haveStart) theEngine.startTime = options.start;
+    if (options.noSound) setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     char windowTitle[200];
-    std::strncpy(windowTitle, theEngine.demoName, sizeof windowTitle - 1);
-    windowTitle[sizeof windowTitle - 1] = '\0';
+    std::snprintf(windowTitle, sizeof windowTitle, "%s%s", theEngine.demoName, options.author ? " - author mode" : "");
 
-    if (platform::messageBox("English text?", "Language", platform::Buttons::YesNo,
-                             platform::Icon::Question, platform::Answer::No) == platform::Answer::Yes)
-        theEngine.scroller.useEnglish();
+    const bool english = options.english >= 0
+                             ? options.english == 1
+                             : platform::messageBox("English text?", "Language", platform::Buttons::YesNo,
+                                                    platform::Icon::Question,
+                                                    platform::Answer::No) == platform::Answer::Yes;
+    if (english) theEngine.scroller.useEnglish();
 
-    if (!platform::openWindow(windowTitle, kScreenW, kScreenH, kColourBits, true)) return 0;
+    if (!platform::openWindow(windowTitle, kScreenW, kScreenH, kColourBits, !options.windowed)) return 0;
+    platform::setVsync(options.vsync);
     showLoadingScreen();
     theEngine.initialise(float(kScreenW), float(kScreenH), kColourBits);
     theEngine.setLoop(true);
@@ -99,10 +151,11 @@ int runShow(uint32_t expectedScriptSum) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     platform::swapBuffers();
 
-    theEngine.loadEffectList("demotest.xml");
+    theEngine.loadEffectList(scriptFile);
     theEngine.startMusic(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     theEngine.tickRate = SHOW_TICK_RATE;
+    if (options.author) author::begin(theEngine);
 
     bool done = false;
     int exitCode = 0;
@@ -122,6 +175,7 @@ int runShow(uint32_t expectedScriptSum) {
         } else {
             platform::swapBuffers();
             theEngine.handleKeys(passKeys);
+            if (options.author) author::frame(theEngine, passKeys, platform::tickMs());
             pacedTick(platform::tickMs(), done);
         }
     }

@@ -6,8 +6,14 @@
 class DemoEngine;
 class Scene2D;
 
+struct Options;
+
 // Runs the whole show from the current folder; returns the process exit code.
 int runShow(uint32_t expectedScriptSum);
+// lumo --check: every problem of the script on standard output; 0 without errors, 1 with.
+int checkScriptFile(const char* path);
+// The same, as the command line asks.
+int runShow(uint32_t expectedScriptSum, const Options& options);
 
 // The two objects with static storage: the loading picture, then the engine.
 Scene2D& loadingScene();

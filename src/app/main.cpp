@@ -1,5 +1,13 @@
-// The program's entry point: runs the show with the byte sum of the script it was built with.
+// The program's entry point: the command line, then the show with the byte sum of the script it
+// was built with.
+#include "app/Options.h"
 #include "app/Startup.h"
 #include "script_sum.h"
 
-int main(int, char**) { return runShow(SHIPPED_SCRIPT_SUM); }
+int main(int argc, char** argv) {
+    Options options;
+    const int status = parseOptions(argc, argv, options);
+    if (status >= 0) return status;
+    if (options.check) return checkScriptFile(options.checkFile.c_str());
+    return runShow(SHIPPED_SCRIPT_SUM, options);
+}

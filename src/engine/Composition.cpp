@@ -36,7 +36,7 @@ void plainStateForGlow() {
 void DemoEngine::render() {
     const int layersInUse = std::min(std::max(layerCount, 0), LAYER_COUNT);
     // The scene engine's clocks follow the music: its updates below advance them to this time.
-    if (sceneFollowsMusic()) zylSetShowTime(music.positionSeconds());
+    if (sceneFollowsMusic()) zylSetShowTime(musicTime());
 
     if (renderToTexture) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

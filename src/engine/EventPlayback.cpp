@@ -11,7 +11,7 @@ void DemoEngine::playRecord(const Event& record) {
 
 void DemoEngine::playEvents() {
     if (!playActions) return;
-    if (!events.nextDue(music.positionSeconds())) return;
+    if (!events.nextDue(musicTime())) return;
     playRecord(events.record(events.current()));
     events.markHandled();
 }

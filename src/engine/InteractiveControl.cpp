@@ -164,17 +164,17 @@ bool scriptStillParses(const char* fileName) {
 void DemoEngine::restartShow() {
     stopMusic();
     platform::waitResponsive(1000);
-    loadEffectList("demotest.xml");
+    loadEffectList(scriptFile);
     startMusic(0);   // positions the show at its start time
 }
 
 void DemoEngine::reloadShow() {
-    if (!scriptStillParses("demotest.xml")) return;
-    loadObjects2D("demotest.xml");
+    if (!scriptStillParses(scriptFile)) return;
+    loadObjects2D(scriptFile);
     rememberStartState();
-    zylParseXMLScript("demotest.xml");
+    zylParseXMLScript(scriptFile);
     music.free();
-    loadEffectList("demotest.xml");
+    loadEffectList(scriptFile);
     startMusic(0);
 }
 

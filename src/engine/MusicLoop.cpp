@@ -7,6 +7,8 @@ void DemoEngine::update() {
     updateFadersAt(platform::tickMs());
 }
 
+float DemoEngine::musicTime() { return timeHeld ? heldTime : music.positionSeconds(); }
+
 bool DemoEngine::checkMusicEnd() {
     const bool ended = music.update();
     if (!music.restarted) return ended;

@@ -53,7 +53,7 @@ void DemoEngine::resetToStartState() {
     if (zylResetState)
         zylResetState();
     else
-        zylParseXMLScript("demotest.xml");  // an engine without the call starts over by reading again
+        zylParseXMLScript(scriptFile);  // an engine without the call starts over by reading again
 }
 
 void DemoEngine::updateFadersAt(double nowMs) {

@@ -31,8 +31,8 @@ void DemoEngine::initialise(float width, float height, int /*depth*/) {
 
     zylInitFrameWork();
     zylSetInterActive(interactive ? 1 : 0);
-    zylParseXMLScript("demotest.xml");
-    loadObjects2D("demotest.xml");
+    zylParseXMLScript(scriptFile);
+    loadObjects2D(scriptFile);
     rememberStartState();
     zylPreCacheAll();
 

@@ -15,6 +15,7 @@ constexpr int LAYER_COUNT = 34;
 constexpr int GLOW_LAYER = 31;
 constexpr int DEMO_NAME_MAX = 31;
 constexpr int MUSIC_FILE_MAX = 63;
+constexpr int SCRIPT_FILE_MAX = 255;
 constexpr int LAST_NAME_MAX = 15;   // lastScene and lastCamera, without the terminator
 constexpr int SHOW_TICK_RATE = 90;  // paced updates a second while the show runs
 
@@ -61,6 +62,9 @@ public:
     void resetToStartState();
     // Remembers the 2D objects' settings as the script made them (after loading them).
     void rememberStartState();
+    // The show's music time: the music's, or the author's clock while it holds the time
+    // (paused, or playing at another speed).
+    float musicTime();
     // Whether the scene engine's clocks follow the music's time (rather than the real-time clock).
     bool sceneFollowsMusic() const;
     // Hands the scene engine a music time and lets its clocks catch up with it.
@@ -98,6 +102,13 @@ public:
     uint8_t currentLayer = 0;
     bool glowOn = false;
     bool renderToTexture = false;
+
+    // The author's clock: while `timeHeld`, music time is `heldTime` (the music is silent).
+    bool timeHeld = false;
+    float heldTime = 0;
+
+    // The project script every loader reads (a name in the show's folder).
+    char scriptFile[SCRIPT_FILE_MAX + 1] = "demotest.xml";
 
     // Skins a key started: they are drawn over the 3D scene in every mode.
     bool skinKeyed[SKIN_COUNT] = {};

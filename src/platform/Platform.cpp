@@ -248,6 +248,14 @@ bool windowOpen() { return window != nullptr; }
 bool fullscreen() { return isFullscreen; }
 const char* windowTitle() { return title.c_str(); }
 
+void setVsync(bool on) {
+    if (!window) return;
+    // Adaptive where the driver has it (a late frame is shown at once rather than a whole
+    // refresh later), else a plain wait for the display.
+    if (on && SDL_GL_SetSwapInterval(-1) == 0) return;
+    SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
 void swapBuffers() {
     if (window) SDL_GL_SwapWindow(window);
 }
@@ -264,6 +272,14 @@ int virtualKeyFromSdl(int key) {
         case SDLK_RSHIFT: return VK_SHIFT;
         case SDLK_LCTRL:
         case SDLK_RCTRL: return VK_CONTROL;
+        case SDLK_LEFT: return VK_LEFT;
+        case SDLK_RIGHT: return VK_RIGHT;
+        case SDLK_UP: return VK_UP;
+        case SDLK_DOWN: return VK_DOWN;
+        case SDLK_PAGEUP: return VK_PRIOR;
+        case SDLK_PAGEDOWN: return VK_NEXT;
+        case SDLK_MINUS: return VK_OEM_MINUS;
+        case SDLK_EQUALS: return VK_OEM_PLUS;
         default: return 0;
     }
 }

@@ -13,12 +13,20 @@ enum VirtualKey : int {
     VK_CONTROL = 0x11,
     VK_ESCAPE = 0x1B,
     VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,   // Page Up
+    VK_NEXT = 0x22,    // Page Down
     VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
     VK_F1 = 0x70,
     VK_F9 = 0x78,
     VK_F10 = 0x79,
     VK_F11 = 0x7A,
     VK_F12 = 0x7B,
+    VK_OEM_PLUS = 0xBB,   // the = / + key
+    VK_OEM_MINUS = 0xBD,
 };
 
 // Keyboard state: true while the key is held. Written only by pumpMessage().
@@ -61,6 +69,8 @@ bool windowOpen();
 bool fullscreen();
 const char* windowTitle();
 void swapBuffers();
+// Whether swapBuffers waits for the display's refresh (no tearing); on by default.
+void setVsync(bool on);
 
 // Takes at most one message from the queue and applies it (keys, minimise, close).
 // Returns false when the queue was empty. `quit` becomes true on the quit message,

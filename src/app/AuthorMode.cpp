@@ -1,0 +1,228 @@
+#include "app/AuthorMode.h"
+
+#include <sys/stat.h>
+#include <tinyxml.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/ZYL_DemoEngine.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "scene3d/zylEngine.h"
+
+namespace author {
+
+namespace {
+
+using platform::VK_SHIFT;
+
+// A file the show reads, and how it looked when last read.
+struct Watched {
+    std::string path;
+    long long mtimeNs = -1;
+    long long size = -1;
+};
+
+constexpr double WATCH_INTERVAL_MS = 250;
+constexpr size_t WATCHED_MAX = 512;
+// Attributes anywhere in the script that name a file the show reads.
+const char* const kFileAttributes[] = {"music", "file", "texturefile", "texturemaskfile"};
+const float kSpeeds[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f};
+constexpr int NORMAL_SPEED = 3;
+
+std::vector<Watched> watched;
+double lastLookMs = -1e12;
+double lastFrameMs = -1;
+std::string error;
+int speedIndex = NORMAL_SPEED;
+bool isPaused = false;
+bool keysBefore[256] = {};
+
+void stamp(Watched& w) {
+    struct stat st {};
+    if (stat(w.path.c_str(), &st) != 0) {
+        w.mtimeNs = w.size = -1;
+        return;
+    }
+    w.mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    w.size = (long long)st.st_size;
+}
+
+void collectFiles(const TiXmlElement* e) {
+    for (; e; e = e->NextSiblingElement()) {
+        for (const char* name : kFileAttributes)
+            if (const char* v = e->Attribute(name))
+                if (*v && watched.size() < WATCHED_MAX) watched.push_back({v});
+        collectFiles(e->FirstChildElement());
+    }
+}
+
+// The script and the files it names, stamped as they are now (files the show itself writes,
+// like packed skins, are stamped after it wrote them, so they do not count as edits).
+void rememberFiles(DemoEngine& engine) {
+    watched.clear();
+    watched.push_back({engine.scriptFile});
+    TiXmlDocument doc;
+    if (doc.LoadFile(engine.scriptFile)) collectFiles(doc.FirstChildElement());
+    for (Watched& w : watched) stamp(w);
+}
+
+bool anyChanged() {
+    for (Watched& w : watched) {
+        Watched now{w.path};
+        stamp(now);
+        if (now.mtimeNs != w.mtimeNs || now.size != w.size) return true;
+    }
+    return false;
+}
+
+// The author's clock takes the time over from the music (paused, or another speed), or hands
+// it back.
+void holdTime(DemoEngine& engine, bool hold) {
+    if (hold == engine.timeHeld) return;
+    if (hold) {
+        engine.heldTime = engine.musicTime();
+        engine.timeHeld = true;
+        engine.stopMusic();
+        return;
+    }
+    const float t = engine.heldTime;
+    engine.timeHeld = false;
+    if (engine.musicIsStream)
+        engine.music.loadStreamAndPlay(engine.musicFile, 0);
+    else if (engine.musicIsModule)
+        engine.music.loadModuleAndPlay(engine.musicFile, 0);
+    engine.music.setPositionSeconds(t);
+}
+
+void applyClock(DemoEngine& engine) { holdTime(engine, isPaused || speedIndex != NORMAL_SPEED); }
+
+// The start of the event after (or before) the music time.
+float neighbourEvent(const DemoEngine& engine, float now, bool forward) {
+    float best = forward ? 1e30f : -1.0f;
+    for (int i = 0; i < engine.events.count(); ++i) {
+        const float s = engine.events.record(i).start;
+        if (forward && s > now + 0.05f && s < best) best = s;
+        // Back: an event a moment behind is the one just played; go one further.
+        if (!forward && s < now - 0.5f && s > best) best = s;
+    }
+    if (forward && best > 1e29f) return now;
+    return best < 0 ? 0.0f : best;
+}
+
+enum class Transport { Pause, Seek, Event, Restart, Speed };
+struct TransportKey {
+    int key;
+    Transport act;
+    float amount;
+};
+const TransportKey kTransportKeys[] = {
+    {platform::VK_SPACE, Transport::Pause, 0},  {platform::VK_LEFT, Transport::Seek, -1},
+    {platform::VK_RIGHT, Transport::Seek, 1},   {platform::VK_DOWN, Transport::Seek, -10},
+    {platform::VK_UP, Transport::Seek, 10},     {platform::VK_PRIOR, Transport::Event, -1},
+    {platform::VK_NEXT, Transport::Event, 1},   {platform::VK_F1 + 4, Transport::Restart, 0},
+    {platform::VK_OEM_MINUS, Transport::Speed, -1}, {platform::VK_OEM_PLUS, Transport::Speed, 1},
+};
+
+}  // namespace
+
+const std::string& lastError() { return error; }
+float speed() { return kSpeeds[speedIndex]; }
+bool paused() { return isPaused; }
+
+void seekTo(DemoEngine& engine, float musicTime) {
+    const float t = std::isfinite(musicTime) && musicTime > 0 ? musicTime : 0.0f;
+    if (engine.timeHeld)
+        engine.heldTime = t;
+    else
+        engine.music.setPositionSeconds(t);
+    engine.positionAt(t);
+}
+
+bool reloadAtCurrentTime(DemoEngine& engine) {
+    TiXmlDocument doc;
+    const bool parsed = doc.LoadFile(engine.scriptFile);
+    const TiXmlElement* project = parsed ? doc.FirstChildElement("demoproject") : nullptr;
+    if (!parsed || !project || !project->FirstChildElement("engineDEMO")) {
+        char text[512];
+        if (!parsed)
+            std::snprintf(text, sizeof text, "%s:%d: error: %s", engine.scriptFile, doc.ErrorRow(), doc.ErrorDesc());
+        else
+            std::snprintf(text, sizeof text, "%s:1: error: no <demoproject> with an <engineDEMO> element",
+                          engine.scriptFile);
+        if (error != text) platform::warn("author", "%s; the show goes on as it was", text);
+        error = text;
+        rememberFiles(engine);
+        return false;
+    }
+    error.clear();
+    const float t = engine.musicTime();
+    char musicBefore[sizeof engine.musicFile];
+    std::memcpy(musicBefore, engine.musicFile, sizeof musicBefore);
+    const bool streamBefore = engine.musicIsStream;
+    engine.loadProjectHeader(engine.scriptFile);
+    engine.loadObjects2D(engine.scriptFile);
+    engine.rememberStartState();
+    zylParseXMLScript(engine.scriptFile);
+    zylPreCacheAll();
+    engine.loadEffectList(engine.scriptFile);
+    // Another tune: it plays on from the same music time (a held clock picks it up on resume).
+    if (!engine.timeHeld && (std::strcmp(musicBefore, engine.musicFile) != 0 || streamBefore != engine.musicIsStream)) {
+        engine.music.free();
+        if (engine.musicIsStream)
+            engine.music.loadStreamAndPlay(engine.musicFile, 0);
+        else if (engine.musicIsModule)
+            engine.music.loadModuleAndPlay(engine.musicFile, 0);
+        engine.music.setPositionSeconds(t);
+    }
+    seekTo(engine, t);
+    rememberFiles(engine);
+    platform::warn("author", "%s read again at %.2f", engine.scriptFile, double(t));
+    return true;
+}
+
+void begin(DemoEngine& engine) {
+    rememberFiles(engine);
+    lastLookMs = platform::tickMs();
+    speedIndex = NORMAL_SPEED;
+    isPaused = false;
+    error.clear();
+}
+
+void frame(DemoEngine& engine, const bool* keys, double nowMs) {
+    const bool shift = keys[VK_SHIFT];
+    for (const TransportKey& k : kTransportKeys) {
+        if (!keys[k.key] || keysBefore[k.key] || shift) continue;
+        const float now = engine.musicTime();
+        switch (k.act) {
+            case Transport::Pause:
+                isPaused = !isPaused;
+                applyClock(engine);
+                break;
+            case Transport::Seek: seekTo(engine, now + k.amount); break;
+            case Transport::Event: seekTo(engine, neighbourEvent(engine, now, k.amount > 0)); break;
+            case Transport::Restart: seekTo(engine, engine.startTime); break;
+            case Transport::Speed: {
+                const int last = int(sizeof kSpeeds / sizeof kSpeeds[0]) - 1;
+                speedIndex += int(k.amount);
+                speedIndex = speedIndex < 0 ? 0 : (speedIndex > last ? last : speedIndex);
+                applyClock(engine);
+                break;
+            }
+        }
+    }
+    for (int i = 0; i < 256; ++i) keysBefore[i] = keys[i];
+
+    // The author's clock runs at the chosen speed, and stands while paused.
+    if (engine.timeHeld && !isPaused && lastFrameMs >= 0)
+        engine.heldTime += float((nowMs - lastFrameMs) / 1000.0 * kSpeeds[speedIndex]);
+    lastFrameMs = nowMs;
+
+    if (nowMs - lastLookMs < WATCH_INTERVAL_MS) return;
+    lastLookMs = nowMs;
+    if (anyChanged()) reloadAtCurrentTime(engine);
+}
+
+}  // namespace author

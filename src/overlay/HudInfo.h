@@ -1,0 +1,48 @@
+// What the heads-up display shows: plain values the caller fills each frame, in fixed arrays.
+#pragma once
+
+#include <cstddef>
+
+namespace overlay {
+
+constexpr int kHudEvents = 8;        // event lines at most
+constexpr int kHudNameChars = 32;    // per event, scene, camera and mode name, terminator included
+constexpr int kHudErrorChars = 256;  // "file:line: error: text", terminator included
+
+struct HudInfo {
+    float musicTime = 0;             // seconds
+    int order = -1, row = -1;        // a module's position, -1 for a stream
+    float fps = 0, frameMs = 0;
+    char events[kHudEvents][kHudNameChars] = {};  // fired in the last second, newest first
+    int eventCount = 0;
+    char scene[kHudNameChars] = {};
+    char camera[kHudNameChars] = {};
+    char mode[kHudNameChars] = {};   // "direct", "layered", "glow"
+    bool paused = false;
+    float speed = 1;                 // playback speed, 1 = as written
+    char error[kHudErrorChars] = {}; // empty when the script parses
+};
+
+// Copies a C string into a fixed array, cut to fit and always terminated; null copies "".
+void copyText(char* destination, std::size_t size, const char* source);
+template <std::size_t N>
+void copyText(char (&destination)[N], const char* source) {
+    copyText(destination, N, source);
+}
+
+// The last events that fired, with their music times: fills a HudInfo's event lines with those
+// of the last second. A seek back forgets what lies after the new time.
+class RecentEvents {
+public:
+    void note(const char* name, float musicTime);
+    void fill(HudInfo& info, float now) const;
+    void clear() { count_ = 0; }
+
+private:
+    char names_[kHudEvents][kHudNameChars] = {};
+    float times_[kHudEvents] = {};
+    int next_ = 0;   // slot of the next note
+    int count_ = 0;
+};
+
+}  // namespace overlay

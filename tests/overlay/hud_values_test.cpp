@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "overlay/FrameTimer.h"
+#include "overlay/HudInfo.h"
+
+using overlay::FrameTimer;
+using overlay::HudInfo;
+using overlay::RecentEvents;
+
+TEST(FrameTimer, AveragesTheLast120FramesOnly) {
+    FrameTimer timer;
+    EXPECT_EQ(timer.fps(), 0);
+    timer.frame(1000);
+    EXPECT_EQ(timer.count(), 0);  // the first call only starts the clock
+    for (int i = 0; i < 200; ++i) timer.add(40);
+    double now = 5000;
+    timer.frame(now);
+    for (int i = 0; i < FrameTimer::kFrames; ++i) timer.frame(now += 10);
+    EXPECT_EQ(timer.count(), FrameTimer::kFrames);
+    EXPECT_FLOAT_EQ(timer.averageMs(), 10);
+    EXPECT_FLOAT_EQ(timer.fps(), 100);
+    EXPECT_FLOAT_EQ(timer.lastMs(), 10);
+}
+
+TEST(HudText, CopiesCutToFitAndTerminated) {
+    char small[6];
+    overlay::copyText(small, "abcdefghij");
+    EXPECT_STREQ(small, "abcde");
+    overlay::copyText(small, nullptr);
+    EXPECT_STREQ(small, "");
+}
+
+TEST(RecentEvents, KeepsTheLastSecondNewestFirstAndForgetsWhatASeekLeftBehind) {
+    RecentEvents recent;
+    HudInfo info;
+    for (int i = 0; i < 12; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "e%d", i);
+        recent.note(name, 10.0f + 0.05f * float(i));  // 10.00 .. 10.55
+    }
+    recent.note("late", 11.2f);
+
+    recent.fill(info, 11.3f);  // the last second: 10.3 .. 11.3
+    ASSERT_EQ(info.eventCount, 6);
+    EXPECT_STREQ(info.events[0], "late");
+    EXPECT_STREQ(info.events[1], "e11");
+    EXPECT_STREQ(info.events[5], "e7");
+
+    recent.fill(info, 10.52f);  // after a seek back: nothing from after 10.52
+    ASSERT_GT(info.eventCount, 0);
+    EXPECT_STREQ(info.events[0], "e10");
+    for (int i = 0; i < info.eventCount; ++i) EXPECT_STRNE(info.events[i], "late");
+}
