@@ -1,6 +1,6 @@
-// The 3D scene engine's plain C interface: seventeen calls. The show drives the library through
-// these alone; the library reads its own part of the project script and draws into whatever GL
-// context is current.
+// The 3D scene engine's plain C interface: seventeen calls and a few optional ones. The show
+// drives the library through these alone; the library reads its own part of the project
+// script and draws into whatever GL context is current.
 #pragma once
 
 #if defined(__GNUC__)
@@ -54,6 +54,15 @@ ZYL_API void zylResetState(void) ZYL_OPTIONAL;
 // clocks stand at show time 0), zylUpdate advances every clock to the latest time given
 // (forwards only) instead of by the real-time clock.
 ZYL_API void zylSetShowTime(double seconds) ZYL_OPTIONAL;
+// Checking a script without drawing it (no engine, no GL context needed): reads the engine3D
+// section of fileName as zylParseXMLScript would, and hands every message it would print to
+// `report` instead (line 0: the message belongs to no single line; isError 0: a remark, not a
+// fault). Then, when `thing` is given, calls it once for each named thing of the section with
+// the type zylGetThingType would answer after a parse. Returns the number of faults reported.
+typedef void (*ZylCheckReport)(int line, int isError, const char* text, void* user);
+typedef void (*ZylCheckThing)(const char* name, int thingType, void* user);
+ZYL_API int zylCheckXMLScript(const char* fileName, ZylCheckReport report, ZylCheckThing thing,
+                              void* user) ZYL_OPTIONAL;
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 #include "Attributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -7,6 +8,31 @@
 #include <cstring>
 
 namespace zyl {
+
+namespace {
+
+ReportSink sink = nullptr;
+void* sinkUser = nullptr;
+
+// One message: to the sink when a check runs, else one line on standard error ("where" is the
+// file and line prefix of that line, or empty).
+void emit(int line, bool isError, const char* where, const char* text) {
+    if (sink) sink(line, isError, text, sinkUser);
+    else std::fprintf(stderr, "zylEngineFW: %s%s\n", where, text);
+}
+
+void emitProblem(bool isError, const char* format, va_list args) {
+    char what[400];
+    std::vsnprintf(what, sizeof what, format, args);
+    emit(0, isError, "", what);
+}
+
+}  // namespace
+
+void setReportSink(ReportSink function, void* user) {
+    sink = function;
+    sinkUser = function ? user : nullptr;
+}
 
 Attributes::Attributes(const TiXmlElement* element, const char* fileName, int& warnings)
     : element_(element), fileName_(fileName ? fileName : "?"), warnings_(warnings) {}
@@ -18,18 +44,27 @@ void Attributes::warn(const char* format, ...) const {
     std::vsnprintf(what, sizeof what, format, args);
     va_end(args);
     const char* name = element_->Attribute("name");
-    std::fprintf(stderr, "zylEngineFW: %s line %d: <%s%s%s%s>: %s\n", fileName_, element_->Row(),
-                 element_->Value(), name ? " name=\"" : "", name ? name : "", name ? "\"" : "", what);
+    char text[600], where[300];
+    std::snprintf(text, sizeof text, "<%s%s%s%s>: %s", element_->Value(), name ? " name=\"" : "",
+                  name ? name : "", name ? "\"" : "", what);
+    std::snprintf(where, sizeof where, "%s line %d: ", fileName_, element_->Row());
+    emit(element_->Row(), true, where, text);
     ++warnings_;
 }
 
 void reportProblem(int& warnings, const char* format, ...) {
-    char what[400];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(what, sizeof what, format, args);
+    emitProblem(true, format, args);
     va_end(args);
-    std::fprintf(stderr, "zylEngineFW: %s\n", what);
+    ++warnings;
+}
+
+void reportNote(int& warnings, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    emitProblem(false, format, args);
+    va_end(args);
     ++warnings;
 }
 
@@ -156,11 +191,46 @@ bool Attributes::name(Name& out, bool required) const {
     return true;
 }
 
+namespace {
+
+// Single-letter edits between two short words (longer words count as far apart).
+size_t editDistance(const char* a, const char* b) {
+    constexpr size_t LONGEST = 32;
+    const size_t n = std::strlen(a), m = std::strlen(b);
+    if (n > LONGEST || m > LONGEST) return LONGEST;
+    size_t row[LONGEST + 1];
+    for (size_t j = 0; j <= m; ++j) row[j] = j;
+    for (size_t i = 1; i <= n; ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= m; ++j) {
+            const size_t above = row[j];
+            const size_t change = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+            row[j] = std::min(std::min(row[j] + 1, row[j - 1] + 1), change);
+            diagonal = above;
+        }
+    }
+    return row[m];
+}
+
+}  // namespace
+
 void Attributes::checkKnown(std::initializer_list<const char*> known) const {
     for (const TiXmlAttribute* a = element_->FirstAttribute(); a; a = a->Next()) {
         bool found = false;
-        for (const char* k : known) found = found || std::strcmp(a->Name(), k) == 0;
-        if (!found) warn("unknown attribute \"%s\" ignored", a->Name());
+        const char* nearest = nullptr;
+        size_t best = std::max<size_t>(2, std::strlen(a->Name()) / 3) + 1;   // a slip, not another word
+        for (const char* k : known) {
+            found = found || std::strcmp(a->Name(), k) == 0;
+            const size_t d = editDistance(a->Name(), k);
+            if (d < best) {
+                best = d;
+                nearest = k;
+            }
+        }
+        if (found) continue;
+        if (nearest) warn("unknown attribute \"%s\" ignored (did you mean \"%s\"?)", a->Name(), nearest);
+        else warn("unknown attribute \"%s\" ignored", a->Name());
     }
 }
 

@@ -42,5 +42,12 @@ private:
 
 // Reports a problem that belongs to no single element.
 void reportProblem(int& warnings, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Reports something worth knowing that is no fault (the script means what it says).
+void reportNote(int& warnings, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Where every message of the reader goes: standard error, or while a check runs, the checker's
+// function (line 0: no single line). One sink at a time; null restores standard error.
+using ReportSink = void (*)(int line, bool isError, const char* text, void* user);
+void setReportSink(ReportSink sink, void* user);
 
 }  // namespace zyl

@@ -30,6 +30,7 @@ public:
     void update();
 
     int thingType(const char* name) const;
+    const World& world() const { return world_; }
     void enableEmitter(const char* name, bool on);
     void enableRegion(const char* name);
     void cameraHit();

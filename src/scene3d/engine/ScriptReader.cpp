@@ -297,7 +297,7 @@ void reportSharedNames(const World& w, int& warnings) {
     auto check = [&](const Name& n, const char* kind, int rank) {
         const bool clash = (rank > 0 && w.findScene(n.text) >= 0) || (rank > 1 && w.hasCamera(n.text)) ||
                            (rank > 2 && w.hasEmitter(n.text)) || (rank > 3 && w.hasRegion(n.text));
-        if (clash) reportProblem(warnings, "the %s name \"%s\" already names another kind of thing; it answers as that", kind, n.text);
+        if (clash) reportNote(warnings, "the %s name \"%s\" already names another kind of thing; it answers as that", kind, n.text);
     };
     for (const Camera& c : w.cameras) check(c.name, "camera", 1);
     for (const Scene& s : w.scenes)

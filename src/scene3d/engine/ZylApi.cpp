@@ -2,11 +2,38 @@
 // it and after zylKill every call does nothing (zylGetThingType answers 0).
 #include "scene3d/zylEngine.h"
 
+#include "Attributes.h"
 #include "Engine.h"
 
 namespace {
 
 zyl::Engine* engine = nullptr;
+
+struct CheckSink {
+    ZylCheckReport report;
+    void* user;
+    int faults;
+};
+
+void forwardReport(int line, bool isError, const char* text, void* user) {
+    CheckSink& sink = *static_cast<CheckSink*>(user);
+    if (isError) ++sink.faults;
+    if (sink.report) sink.report(line, isError ? 1 : 0, text, sink.user);
+}
+
+void tellThings(const zyl::Engine& checked, ZylCheckThing thing, void* user) {
+    const zyl::World& w = checked.world();
+    auto tell = [&](const zyl::Name& n) {
+        if (!n.empty()) thing(n.text, checked.thingType(n.text), user);
+    };
+    for (const zyl::Scene& s : w.scenes) {
+        tell(s.name);
+        for (const zyl::Object& o : s.objects) tell(o.name);
+        for (const zyl::Emitter& e : s.emitters) tell(e.name);
+    }
+    for (const zyl::Camera& c : w.cameras) tell(c.name);
+    for (const zyl::Region& r : w.regions) tell(r.name);
+}
 
 }  // namespace
 
@@ -80,6 +107,16 @@ void zylSetFrameSpeed(const char* name, int speed) {
 
 void zylSetFrameHoop(const char* name, int value) {
     if (engine) engine->setFrameHoop(name, value);
+}
+
+int zylCheckXMLScript(const char* fileName, ZylCheckReport report, ZylCheckThing thing, void* user) {
+    CheckSink sink = {report, user, 0};
+    zyl::Engine checked;   // never precached: it owns no GL object, so it needs no context
+    zyl::setReportSink(forwardReport, &sink);
+    checked.parse(fileName);
+    zyl::setReportSink(nullptr, nullptr);
+    if (thing) tellThings(checked, thing, user);
+    return sink.faults;
 }
 
 void zylKill(void) {

@@ -1,0 +1,40 @@
+// What the checker learns about a script while it reads it, for the rules that look across
+// sections: the 2D objects by kind and slot, the scene engine's names, the switches of the header.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/EventClasses.h"
+
+namespace author {
+
+// What an FX entry addresses, and what a 2D object is.
+using Target = EventTarget;
+
+struct Object2D {
+    std::string name;
+    Target kind = Target::None;
+    int slot = 0;        // flashes: their order; skins and layers: their z
+    int line = 0;
+    bool used = false;   // named by an FX entry or reached by a key
+};
+
+struct CheckedScript {
+    std::string folder;   // the show's folder: the script's files are looked up from here
+    bool loadActions = false;
+    bool interactive = false;
+    double musicLength = -1;              // in music time (seconds, or orders of a module); -1: unknown
+    std::vector<Object2D> objects;
+    bool thingsKnown = false;             // the engine3D section could be read
+    std::map<std::string, int> things;    // the scene engine's names and their ZylThingType
+
+    std::string pathOf(const char* file) const;
+    Object2D* find(Target kind, const std::string& name);
+};
+
+// True when the file can be opened for reading.
+bool fileReadable(const std::string& path);
+
+}  // namespace author

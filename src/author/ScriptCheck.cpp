@@ -1,0 +1,68 @@
+#include "author/ScriptCheck.h"
+
+#include <tinyxml.h>
+
+#include <string>
+
+#include "author/AttributeRules.h"
+#include "author/CheckReport.h"
+#include "author/CheckedScript.h"
+#include "author/Sections.h"
+
+namespace author {
+
+namespace {
+
+const char* const kProjectSections[] = {"engineDEMO", "engine2D", "engine3D"};
+
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void checkDocument(const char* path, CheckReport& report) {
+    TiXmlDocument doc;
+    if (!doc.LoadFile(path)) {
+        if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
+            report.error(0, "cannot open the script");
+        else
+            report.error(doc.ErrorRow(), "not well-formed XML: %s (column %d)", doc.ErrorDesc(), doc.ErrorCol());
+        return;
+    }
+    const TiXmlElement* project = doc.FirstChildElement("demoproject");
+    if (!project) {
+        const TiXmlElement* root = doc.RootElement();
+        report.error(root ? root->Row() : 1, "the script has no <demoproject> element");
+        return;
+    }
+    checkChildren(*project, kProjectSections, report);
+
+    CheckedScript script;
+    script.folder = folderOf(path);
+    const TiXmlElement* header = project->FirstChildElement("engineDEMO");
+    if (header) checkHeader(*header, script, report);
+    else report.error(project->Row(), "<demoproject> has no <engineDEMO> element: the show refuses the script");
+
+    if (const TiXmlElement* objects = project->FirstChildElement("engine2D")) checkObjects2D(*objects, script, report);
+    else report.warning(project->Row(), "<demoproject> has no <engine2D> element: the show has no 2D objects");
+
+    const TiXmlElement* scenes = project->FirstChildElement("engine3D");
+    checkScene3D(path, scenes ? scenes->Row() : project->Row(), script, report);
+
+    if (header) checkEffects(*header, script, report);
+    reportUnusedObjects(script, report);
+}
+
+}  // namespace
+
+CheckCounts checkScriptFile(const char* path, std::FILE* out) {
+    CheckReport report(path ? path : "", out);
+    if (path && *path) checkDocument(path, report);
+    else report.error(0, "no script named");
+    return {report.errors(), report.warnings()};
+}
+
+}  // namespace author
+
+int checkScript(const char* path, std::FILE* out) { return author::checkScriptFile(path, out).errors; }

@@ -1,0 +1,21 @@
+// The author's script checker: reads everything the show would read from a project script and
+// reports every problem at once, one line each, "FILE:LINE: error: text" or "... warning: text".
+// Opens no window and needs no display; files named by the script are looked up beside it.
+#pragma once
+
+#include <cstdio>
+
+namespace author {
+
+struct CheckCounts {
+    int errors = 0;
+    int warnings = 0;
+};
+
+// Checks the script at `path`, writing each problem to `out` (null: counts only).
+CheckCounts checkScriptFile(const char* path, std::FILE* out);
+
+}  // namespace author
+
+// The number of errors found in the script at `path` (warnings are written but not counted).
+int checkScript(const char* path, std::FILE* out);

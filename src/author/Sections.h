@@ -1,0 +1,20 @@
+// The checks of the script's sections, in the order the show reads them. Each reports into the
+// report and records what later checks need in the CheckedScript.
+#pragma once
+
+#include <tinyxml.h>
+
+#include "author/CheckReport.h"
+#include "author/CheckedScript.h"
+
+namespace author {
+
+void checkHeader(const TiXmlElement& header, CheckedScript& script, CheckReport& report);
+void checkObjects2D(const TiXmlElement& section, CheckedScript& script, CheckReport& report);
+// The scene engine's messages that belong to no single line are reported on `sectionLine`.
+void checkScene3D(const char* path, int sectionLine, CheckedScript& script, CheckReport& report);
+void checkEffects(const TiXmlElement& header, CheckedScript& script, CheckReport& report);
+// Objects that no FX entry names and no interactive key reaches.
+void reportUnusedObjects(CheckedScript& script, CheckReport& report);
+
+}  // namespace author

@@ -1,0 +1,303 @@
+// The script checker on the shipped show, on a small clean script, and on a table of broken
+// copies of it: each fault once, reported on its own line.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "author/ScriptCheck.h"
+
+namespace {
+
+using testing_support::ScratchDir;
+using testing_support::writeFile;
+
+// Everything the checker wrote, and its counts.
+struct Checked {
+    author::CheckCounts counts;
+    std::string text;
+};
+
+Checked runChecker(const std::string& path) {
+    std::FILE* out = std::tmpfile();
+    Checked result;
+    result.counts = author::checkScriptFile(path.c_str(), out);
+    std::rewind(out);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) result.text.append(buffer, n);
+    std::fclose(out);
+    return result;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A WAV file of `seconds` of silence at a low rate (the checker only opens it).
+std::string silentWav(int seconds) {
+    const uint32_t rate = 2000, bytes = rate * 2 * uint32_t(seconds);
+    std::string w;
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) w += char((v >> (8 * i)) & 0xFF); };
+    auto u16 = [&](uint16_t v) { w += char(v & 0xFF); w += char(v >> 8); };
+    w += "RIFF";
+    u32(36 + bytes);
+    w += "WAVEfmt ";
+    u32(16);
+    u16(1);          // PCM
+    u16(1);          // mono
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    w += "data";
+    u32(bytes);
+    w.append(bytes, '\0');
+    return w;
+}
+
+// A small script that uses every kind of object and entry once, and checks clean.
+const char kCleanScript[] = R"(<?xml version="1.0" ?>
+<demoproject>
+  <engineDEMO name="Test" starttime="0" mp3="1" music="tune.wav" loadactions="1" interactive="0">
+    <FX type="3d" name="room" start="0" end="0.1"/>
+    <FX type="3d" class="hitcam" name="eye" start="0.5" end="0.6"/>
+    <FX type="2d" class="flash" name="white" start="1" end="1.3" fadein="0.5" fadeout="0.03" blendfunc="0" maxalpha="0.8"/>
+    <FX type="2d" class="skin" name="logo" start="2" end="3" fadein="0.01" fadeout="0.01" blendfunc="0" maxalpha="1"/>
+    <FX type="2d" class="layer" name="trail" start="4" end="4.1" blur="0.8" strenght="1.0"/>
+    <FX type="2d" class="radial" name="trail" start="4" end="4.1" alphamax="0.6" alphamin="0.05" passes="8" power="1"/>
+    <FX type="2d" class="glow" name="glow" start="5" end="5.1" blur="0.5" strenght="0.85"/>
+    <FX type="2d" class="r2txt" name="card" start="6" end="6.1"/>
+    <FX type="3d" name="spark" start="7" end="7.1"/>
+    <FX type="3d" name="dancer" start="8" end="8.1" fps="20"/>
+  </engineDEMO>
+  <engine2D>
+    <object name="white" class="flash" fadein="0.5" fadeout="0.03" blendfunc="0"><color r="1" g="1" b="1"/></object>
+    <object name="logo" class="skin" z="20" fadein="0.01" fadeout="0.01" blendfunc="0" import="1"
+            file="logo.z2d" texturefile="logo.jpg" texturemaskfile="mask.jpg"/>
+    <object name="trail" class="layer">
+      <layer z="0" xres="256" yres="256" blenda="4" blendb="5" blendc="4" blendd="5" blur="0.8" strenght="1.0"/></object>
+    <object name="glow" class="layer">
+      <layer z="31" xres="128" yres="128" blenda="4" blendb="5" blendc="4" blendd="5" blur="0.5" strenght="0.85"/></object>
+  </engine2D>
+  <engine3D>
+    <scene name="room" background="0 0 0">
+      <object kind="sphere" name="ball"/>
+      <object kind="figure" name="dancer"/>
+      <emitter name="spark"/>
+      <camera name="eye" path="orbit"/>
+    </scene>
+  </engine3D>
+</demoproject>
+)";
+
+// The clean script and the files it names, in a scratch folder.
+class CheckFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        writeFile(dir.file("tune.wav"), silentWav(10));
+        testing_support::writeSolidJpeg(dir.file("logo.jpg"), 16, 16, 200, 100, 50);
+        testing_support::writeSolidJpeg(dir.file("mask.jpg"), 16, 16, 255, 255, 255);
+    }
+    std::string writeScript(const std::string& text) {
+        writeFile(dir.file("demotest.xml"), text);
+        return dir.file("demotest.xml");
+    }
+    ScratchDir dir;
+};
+
+TEST_F(CheckFixture, TheCleanScriptHasNothingToReport) {
+    const Checked c = runChecker(writeScript(kCleanScript));
+    EXPECT_EQ(c.counts.errors, 0) << c.text;
+    EXPECT_EQ(c.counts.warnings, 0) << c.text;
+    EXPECT_EQ(c.text, "");
+}
+
+// One fault: `from` in the clean script becomes `to`; the report must hold a line of `kind`
+// containing `says`, on the line where `to` begins (or where `at` is, when given).
+struct Fault {
+    const char* name;
+    const char* from;
+    const char* to;
+    const char* kind;
+    const char* says;
+    const char* at = nullptr;
+};
+
+const Fault kFaults[] = {
+    {"MalformedXml", R"(b="1"/></object>)", R"(b="1"/></objekt>)", "error",
+     "not well-formed XML: Error reading end tag."},
+    {"UnknownElement", R"(    <object name="white")", "    <objekt/>\n    <object name=\"white\"", "error",
+     "<engine2D> has no element <objekt>: did you mean <object>?", "<objekt/>"},
+    {"UnknownAttributeNearestName", R"(end="4.1" blur="0.8" strenght="1.0"/>)", R"(end="4.1" blur="0.8" strength="1.0"/>)",
+     "error", "has no attribute 'strength': did you mean 'strenght'?"},
+    {"NotANumber", R"(name="trail" start="4" end="4.1" blur)", R"(name="trail" start="four" end="4.1" blur)", "error",
+     "start=\"four\" is not a number"},
+    {"OutOfRange", R"(fadeout="0.03" blendfunc="0" maxalpha="0.8")", R"(fadeout="0.03" blendfunc="9" maxalpha="0.8")",
+     "error", "blendfunc=\"9\" is outside 0..6"},
+    {"FractionWhereAWholeNumberGoes", R"(<layer z="0" xres="256")", R"(<layer z="0" xres="256.5")", "error",
+     "xres=\"256.5\" is not a whole number"},
+    {"ObjectNameTooLong", R"(<object name="white" class="flash")", R"(<object name="whitewhitewhite" class="flash")",
+     "error", "name=\"whitewhitewhite\" is longer than 11 characters"},
+    {"FxNameTooLong", R"(<FX type="3d" name="room")", R"(<FX type="3d" name="roomroomroom")", "error",
+     "name 'roomroomroom' is longer than 9 characters"},
+    {"FxNamesNoObject", R"(name="logo" start="2")", R"(name="logx" start="2")", "error",
+     "no skin of the script is called 'logx': did you mean 'logo'?"},
+    {"FxNamesAnotherKind", R"(class="flash" name="white" start="1")", R"(class="flash" name="logo" start="1")", "error",
+     "'logo' is a skin (line 17), not a flash"},
+    {"FxNamesNoThing", R"(class="hitcam" name="eye")", R"(class="hitcam" name="eyes")", "error",
+     "the scene engine has no scene, camera, emitter, region or object called 'eyes': did you mean 'eye'?"},
+    {"EndBeforeStart", R"(name="card" start="6" end="6.1")", R"(name="card" start="6" end="5")", "error",
+     "ends (5) before it starts (6)"},
+    {"UnknownFxClass", R"(class="glow" name="glow")", R"(class="glo" name="glow")", "error",
+     "class \"glo\" is no 2d class (flash, skin, layer, glow, radial, r2txt): did you mean 'glow'?"},
+    {"Unknown3dClass", R"(class="hitcam" name="eye")", R"(class="hitcan" name="eye")", "error",
+     "did you mean 'hitcam'?"},
+    {"UnknownType", R"(<FX type="3d" name="spark")", R"(<FX type="3D" name="spark")", "error",
+     "type \"3D\" is neither 2d nor 3d"},
+    {"TwoDWithoutClass", R"(<FX type="2d" class="r2txt" name="card")", R"(<FX type="2d" name="card")", "error",
+     "of type 2d has no class"},
+    {"UnknownObjectClass", R"(name="white" class="flash")", R"(name="white" class="flasj")", "error",
+     "class \"flasj\" is none of flash, skin, layer: did you mean 'flash'?"},
+    {"UnusedObject", "  </engine2D>",
+     "    <object name=\"amber\" class=\"flash\" fadein=\"0.5\" fadeout=\"0.03\"/>\n  </engine2D>", "warning",
+     "no FX entry uses the flash 'amber'", "name=\"amber\""},
+    {"MissingMusic", R"(music="tune.wav")", R"(music="tune2.ogg")", "error", "the music file 'tune2.ogg' is missing"},
+    {"MusicThatDoesNotPlay", R"(music="tune.wav")", R"(music="mask.jpg")", "error",
+     "the music file 'mask.jpg' does not play as a stream"},
+    {"StartPastTheMusic", R"(starttime="0")", R"(starttime="12")", "error",
+     "starttime=\"12\" is at or past the music's end (10)"},
+    {"EntryAfterTheMusic", R"(name="dancer" start="8" end="8.1")", R"(name="dancer" start="10.5" end="10.6")",
+     "warning", "starts at 10.5, at or after the music's end (10): it never plays"},
+    {"MissingPicture", R"(texturefile="logo.jpg")", R"(texturefile="nologo.jpg")", "error",
+     "the picture 'nologo.jpg' (texturefile) is missing"},
+    {"PictureNotAJpeg", R"(texturemaskfile="mask.jpg")", R"(texturemaskfile="tune.wav")", "error",
+     "the picture 'tune.wav' (texturemaskfile) is not a JPEG"},
+    {"NoFolderForThePackedFile", R"(file="logo.z2d")", R"(file="packed/logo.z2d")", "error",
+     "the folder of 'packed/logo.z2d' is missing"},
+    {"MissingSkinFile", "  </engine2D>",
+     "    <object name=\"keylogo\" class=\"skin\" z=\"3\" fadein=\"0.1\" fadeout=\"0.1\" file=\"gone.z2d\"/>\n  </engine2D>",
+     "error", "the skin file 'gone.z2d' is missing", "name=\"keylogo\""},
+    {"SkinBeyondTheTimeline", R"(name="logo" class="skin" z="20")", R"(name="logo" class="skin" z="32")", "error",
+     "skin 'logo' (line 17) is at z 32: events reach skins 0-30 only", R"(class="skin" name="logo")"},
+    {"LayerOverTheSafeSize", R"(<layer z="0" xres="256")", R"(<layer z="0" xres="8192")", "warning",
+     "xres=\"8192\" is over 4096"},
+    {"LayerWithoutSettings", R"(<object name="trail" class="layer">
+      <layer z="0" xres="256" yres="256" blenda="4" blendb="5" blendc="4" blendd="5" blur="0.8" strenght="1.0"/></object>)",
+     R"(<object name="trail" class="layer"/>)", "error", "layer 'trail' has no <layer> settings"},
+    {"SceneEngineAttribute", R"(<object kind="sphere" name="ball"/>)", R"(<object kind="sphere" name="ball" radus="2"/>)",
+     "error", "<object name=\"ball\">: unknown attribute \"radus\" ignored (did you mean \"radius\"?)"},
+    {"SceneEngineValue", R"(<camera name="eye" path="orbit"/>)", R"(<camera name="eye" path="orbit" fov="500"/>)",
+     "error", "fov=\"500\" is outside 5..170"},
+    {"HitOnNoCamera", R"(<FX type="3d" name="spark")", R"(<FX type="3d" class="hitcam" name="spark")", "warning",
+     "hitcam on 'spark', which is no camera"},
+    {"EntryOutOfOrder", R"(name="dancer" start="8")", R"(name="dancer" start="1")", "warning",
+     "starts at 1, before the entry on line 12 (7): it waits for that one"},
+    {"RadialAttributeOnALayer", R"(end="4.1" blur="0.8" strenght="1.0"/>)",
+     R"(end="4.1" blur="0.8" strenght="1.0" passes="3"/>)", "warning",
+     "passes is read for radial entries only"},
+    {"TwoSkinsInOneSlot", "  </engine2D>",
+     "    <object name=\"logo3\" class=\"skin\" z=\"20\" fadein=\"0.1\" fadeout=\"0.1\"/>\n  </engine2D>", "warning",
+     "skin 'logo3' takes z 20 from 'logo' (line 17), which is lost", "name=\"logo3\""},
+    {"NoScenes", R"(<scene name="room" background="0 0 0">)", R"(<scene background="0 0 0">)", "error",
+     "<scene>: has no name; skipped"},
+    {"NoGlowLayer", R"(<layer z="31")", R"(<layer z="30")", "error", "a glow entry, but no layer of the script has z 31",
+     R"(class="glow")"},
+};
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+class Faults : public CheckFixture, public ::testing::WithParamInterface<Fault> {};
+
+int lineContaining(const std::string& text, const std::string& what) {
+    const size_t at = text.find(what);
+    if (at == std::string::npos) return -1;
+    int line = 1;
+    for (size_t i = 0; i < at; ++i) line += text[i] == '\n';
+    return line;
+}
+
+TEST_P(Faults, AreReportedOnTheirLine) {
+    const Fault& f = GetParam();
+    std::string text = kCleanScript;
+    const size_t at = text.find(f.from);
+    ASSERT_NE(at, std::string::npos) << "the clean script has no " << f.from;
+    text.replace(at, std::string(f.from).size(), f.to);
+    const std::string path = writeScript(text);
+    const int line = lineContaining(text, f.at ? f.at : f.to);
+    ASSERT_GT(line, 0);
+
+    const Checked c = runChecker(path);
+    const std::string expected = path + ":" + std::to_string(line) + ": " + f.kind + ": ";
+    bool found = false;
+    for (const std::string& l : linesOf(c.text))
+        found = found || (l.rfind(expected, 0) == 0 && l.find(f.says) != std::string::npos);
+    EXPECT_TRUE(found) << "expected " << expected << "... " << f.says << "\ngot:\n" << c.text;
+    if (std::string(f.kind) == "error") EXPECT_GE(c.counts.errors, 1);
+    else EXPECT_EQ(c.counts.errors, 0) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Checker, Faults, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<Fault>& p) { return std::string(p.param.name); });
+
+// Whole files that are no script at all: one error each, on the line that shows it.
+TEST_F(CheckFixture, FilesThatAreNoScript) {
+    const struct {
+        const char* text;
+        const char* says;
+        int line;
+    } kCases[] = {
+        {"", "not well-formed XML", 0},
+        {"<?xml version=\"1.0\" ?>\n<show>\n</show>\n", "the script has no <demoproject> element", 2},
+        {"<demoproject>\n  <engine2D/>\n  <engine3D/>\n</demoproject>\n", "has no <engineDEMO> element", 1},
+        {"\x01\x02\xff\xfe<<<>>>\n", "not well-formed XML", 1},
+    };
+    for (const auto& k : kCases) {
+        const std::string path = writeScript(k.text);
+        const Checked c = runChecker(path);
+        EXPECT_GE(c.counts.errors, 1) << k.says;
+        const std::string at = path + ":" + std::to_string(k.line > 0 ? k.line : 1) + ": error: ";
+        EXPECT_NE(c.text.find(at), std::string::npos) << k.says << "\n" << c.text;
+        EXPECT_NE(c.text.find(k.says), std::string::npos) << c.text;
+    }
+}
+
+TEST_F(CheckFixture, AMissingScriptIsOneError) {
+    const Checked c = runChecker(dir.file("nothere.xml"));
+    EXPECT_EQ(c.counts.errors, 1);
+    EXPECT_NE(c.text.find("cannot open the script"), std::string::npos) << c.text;
+}
+
+TEST_F(CheckFixture, ReturnsTheNumberOfErrors) {
+    std::string text = kCleanScript;
+    text.replace(text.find(R"(end="6.1")"), 9, R"(end="5")");
+    text.replace(text.find(R"(music="tune.wav")"), 16, R"(music="gone.ogg")");
+    EXPECT_EQ(checkScript(writeScript(text).c_str(), nullptr), 2);
+}
+
+// The shipped show, staged with its music and pictures: no errors, and every warning explained
+// by a comment on the lines just above the one it names.
+TEST(ShippedScript, ChecksClean) {
+    const std::string path = std::string(DEMO_STAGE_DIR) + "/demotest.xml";
+    const Checked c = runChecker(path);
+    EXPECT_EQ(c.counts.errors, 0) << c.text;
+    const std::vector<std::string> script = linesOf(testing_support::readFile(path));
+    for (const std::string& l : linesOf(c.text)) {
+        if (l.find(": warning: ") == std::string::npos) continue;
+        const size_t colon = l.find(':', path.size() + 1);
+        const int line = std::stoi(l.substr(path.size() + 1, colon - path.size() - 1));
+        bool explained = false;
+        for (int i = line - 3; i < line; ++i)
+            explained = explained || (i >= 1 && script[size_t(i - 1)].find("<!-- checker:") != std::string::npos);
+        EXPECT_TRUE(explained) << "a warning without a \"<!-- checker: ...\" comment just above it: " << l;
+    }
+}
+
+}  // namespace
