@@ -1,15 +1,14 @@
 // lumo --check: the script checked without opening a window.
-#include <tinyxml.h>
-
 #include <cstdio>
 
 #include "app/Startup.h"
+#include "author/ScriptCheck.h"
 
 int checkScriptFile(const char* path) {
-    TiXmlDocument doc;
-    if (!doc.LoadFile(path)) {
-        std::printf("%s:%d: error: %s\n", path, doc.ErrorRow(), doc.ErrorDesc());
-        return 1;
-    }
-    return 0;
+    const author::CheckCounts counts = author::checkScriptFile(path, stdout);
+    std::fflush(stdout);
+    if (counts.errors || counts.warnings)
+        std::fprintf(stderr, "%s: %d error%s, %d warning%s\n", path, counts.errors, counts.errors == 1 ? "" : "s",
+                     counts.warnings, counts.warnings == 1 ? "" : "s");
+    return counts.errors ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include "app/AuthorMode.h"
 #include "app/Options.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "fx/OrthoPass.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "twod/Scene2D.h"
@@ -70,18 +71,11 @@ void showLoadingScreen() {
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     platform::swapBuffers();
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, kScreenW, 0, kScreenH, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glBegin(GL_QUADS);
+    // A transparent black quad over the cleared frame, then the picture's sprites.
+    beginOrtho(kScreenW, kScreenH, -1, 1);
     glColor4f(0, 0, 0, 0);
-    glVertex3f(0, 0, 0);
-    glVertex3f(kScreenW, 0, 0);
-    glVertex3f(kScreenW, kScreenH, 0);
-    glVertex3f(0, kScreenH, 0);
-    glEnd();
+    drawQuad(0, 0, kScreenW, kScreenH);
+    endOrtho();
     scene.draw();
     platform::swapBuffers();
 }

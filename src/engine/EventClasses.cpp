@@ -5,6 +5,7 @@
 
 #include "engine/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "platform/Text.h"
 #include "scene3d/zylEngine.h"
 
 namespace {
@@ -112,12 +113,12 @@ void playRenderToTexture(DemoEngine& d, const EventCall&) { d.renderToTexture = 
 void playThing(DemoEngine& d, const EventCall& e) {
     switch (zylGetThingType(e.name)) {
         case ZYL_THING_SCENE:
-            script::copyCut(d.lastScene, sizeof d.lastScene, e.name);
+            platform::copyCut(d.lastScene, sizeof d.lastScene, e.name);
             d.layers[GLOW_LAYER].setSceneName(e.name);
             zylEnableScene(e.name);
             break;
         case ZYL_THING_CAMERA:
-            script::copyCut(d.lastCamera, sizeof d.lastCamera, e.name);
+            platform::copyCut(d.lastCamera, sizeof d.lastCamera, e.name);
             d.layers[GLOW_LAYER].setCameraName(e.name);
             zylSetActiveCamera(e.name);
             if (e.code == FX3D_HITCAM) zylEnableCameraHit();

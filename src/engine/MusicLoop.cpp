@@ -13,14 +13,9 @@ bool DemoEngine::checkMusicEnd() {
     const bool ended = music.update();
     if (!music.restarted) return ended;
 
-    // The music has looped: the show starts over from music time 0 as it started the first time.
-    stopMusic();
-    if (musicIsStream)
-        music.loadStreamAndPlay(musicFile, 0);
-    else if (musicIsModule)
-        music.loadModuleAndPlay(musicFile, 0);
-    music.setPositionSeconds(0.0f);
-    positionAt(0.0f);
+    // The music has looped, seamlessly, and plays on from its start: the show starts over at
+    // the music's time as it started the first time.
+    positionAt(musicTime());
     music.restarted = false;
     return false;
 }

@@ -27,14 +27,6 @@ bool copyIfFits(char* field, unsigned size, const char* text) {
     return true;
 }
 
-void copyCut(char* field, unsigned size, const char* text) {
-    if (size == 0) return;
-    size_t n = std::strlen(text);
-    if (n > size - 1) n = size - 1;
-    std::memcpy(field, text, n);
-    field[n] = '\0';
-}
-
 void warn(const TiXmlElement* at, const char* what, const char* detail) {
     const TiXmlDocument* doc = at ? at->GetDocument() : nullptr;
     const char* file = doc && doc->Value() && *doc->Value() ? doc->Value() : "demotest.xml";

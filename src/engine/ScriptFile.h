@@ -17,8 +17,6 @@ TiXmlElement* child(TiXmlNode* parent, const char* name);
 // not fit with its terminator.
 bool copyIfFits(char* field, unsigned size, const char* text);
 
-// Copies text into a field of `size` bytes, cutting it if needed.
-void copyCut(char* field, unsigned size, const char* text);
 
 // One line on standard error about the script, naming its line.
 void warn(const TiXmlElement* at, const char* what, const char* detail = nullptr);

@@ -4,6 +4,7 @@
 
 #include "engine/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "platform/Text.h"
 #include "platform/Platform.h"
 
 bool DemoEngine::verifyScript(const char* fileName, uint32_t expected) {
@@ -39,7 +40,7 @@ void DemoEngine::loadProjectHeader(const char* fileName) {
 
     if (const char* name = header->Attribute("name")) {
         if (!script::copyIfFits(demoName, sizeof demoName, name)) {
-            script::copyCut(demoName, sizeof demoName, name);
+            platform::copyCut(demoName, sizeof demoName, name);
             script::warn(header, "the project name is cut to 31 characters", demoName);
         }
     }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "GltfWriter.h"
-#include "twod/JpegWriter.h"
+#include "common/JpegWriter.h"
 
 using namespace modelgen;
 
