@@ -49,7 +49,6 @@ double lastFrameMs = -1;
 std::string error;
 int speedIndex = NORMAL_SPEED;
 bool isPaused = false;
-bool keysBefore[256] = {};
 
 void stamp(Watched& w) {
     struct stat st {};
@@ -163,6 +162,7 @@ bool paused() { return isPaused; }
 
 void seekTo(DemoEngine& engine, float musicTime) {
     const float t = std::isfinite(musicTime) && musicTime > 0 ? musicTime : 0.0f;
+    platform::warn("author", "at %.2f", double(t));
     if (engine.timeHeld)
         engine.heldTime = t;
     else
@@ -254,15 +254,16 @@ void begin(DemoEngine& engine) {
     error.clear();
 }
 
-void frame(DemoEngine& engine, const bool* keys, double nowMs) {
+void frame(DemoEngine& engine, const bool* keys, const bool* pressed, double nowMs) {
     const bool shift = keys[VK_SHIFT];
     for (const TransportKey& k : kTransportKeys) {
-        if (!keys[k.key] || keysBefore[k.key] || shift) continue;
+        if (!pressed[k.key] || shift) continue;
         const float now = engine.musicTime();
         switch (k.act) {
             case Transport::Pause:
                 isPaused = !isPaused;
                 applyClock(engine);
+                platform::warn("author", "%s at %.2f", isPaused ? "paused" : "playing", double(engine.musicTime()));
                 break;
             case Transport::Seek: seekTo(engine, now + k.amount); break;
             case Transport::Event: seekTo(engine, neighbourEvent(engine, now, k.amount > 0)); break;
@@ -279,7 +280,6 @@ void frame(DemoEngine& engine, const bool* keys, double nowMs) {
             }
         }
     }
-    for (int i = 0; i < 256; ++i) keysBefore[i] = keys[i];
 
     // A click on the strip seeks there.
     int x = 0, y = 0, w = 0, h = 0;

@@ -11,7 +11,8 @@ namespace author {
 // Starts watching the script and the files it names.
 void begin(DemoEngine& engine);
 // One pass of the main loop: the transport keys of this pass, then a look at the files.
-void frame(DemoEngine& engine, const bool* keys, double nowMs);
+// `pressed`: the keys that went down since the last pass.
+void frame(DemoEngine& engine, const bool* keys, const bool* pressed, double nowMs);
 // The last reload error ("file:line: error: text"), empty when the script read well.
 const std::string& lastError();
 // Playback speed (1 normal), and whether the show is paused.

@@ -34,6 +34,7 @@ double lastTickTime = -1e12;
 
 // The keys of the current pass: held ones and quick taps since the last pass.
 bool passKeys[256] = {};
+bool passPresses[256] = {};
 
 }  // namespace
 
@@ -168,13 +169,13 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
             platform::windowSize(w, h);
             author::afterRender(theEngine, w, h);
         }
-        platform::takeKeyPresses(passKeys);
+        platform::takeKeyPresses(passKeys, passPresses);
         if (passKeys[platform::VK_ESCAPE]) {
             done = true;
         } else {
             platform::swapBuffers();
-            theEngine.handleKeys(passKeys);
-            if (options.author) author::frame(theEngine, passKeys, platform::tickMs());
+            theEngine.handleKeys(passKeys, passPresses);
+            if (options.author) author::frame(theEngine, passKeys, passPresses, platform::tickMs());
             pacedTick(platform::tickMs(), done);
         }
     }

@@ -178,14 +178,14 @@ void DemoEngine::reloadShow() {
     startMusic(0);
 }
 
-void DemoEngine::handleKeys(const bool* keys) {
+void DemoEngine::handleKeys(const bool* keys, const bool* pressed) {
     if (!interactive || !keys) return;
     const bool shift = keys[platform::VK_SHIFT];
     const bool ctrl = keys[platform::VK_CONTROL];
 
     for (const KeyRow& row : kKeyTable) {
         if (!keys[row.key] || !matches(row.shift, shift) || !matches(row.ctrl, ctrl)) continue;
-        if (row.once && keysBefore[row.key]) continue;
+        if (row.once && (pressed ? !pressed[row.key] : keysBefore[row.key])) continue;
         FlashObject& layer = layers[currentLayer < LAYER_COUNT ? currentLayer : 0];
         RenderTarget& target = layer.renderTarget();
 

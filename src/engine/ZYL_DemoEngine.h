@@ -49,7 +49,9 @@ public:
     void stopMusic();
     void playEvents();
     void playRecord(const Event& record);
-    void handleKeys(const bool* keys);
+    // `pressed`, when given, holds the keys that went down since the last pass (for the keys that
+    // act once a press); without it a press is a key down now and up on the pass before.
+    void handleKeys(const bool* keys, const bool* pressed = nullptr);
     void restartShow();   // Home: the music and the show from the start time
     void reloadShow();    // F9: the script read again, the show from the start time
 

@@ -325,9 +325,10 @@ void showCursor(bool on) {
     cursorHidden = !on;
 }
 
-void takeKeyPresses(bool out[256]) {
+void takeKeyPresses(bool out[256], bool pressed[256]) {
     for (int i = 0; i < 256; ++i) {
         out[i] = keys[i] || keysHit[i];
+        if (pressed) pressed[i] = keysHit[i];
         keysHit[i] = false;
     }
 }

@@ -1,5 +1,10 @@
 #include "ShowRunner.h"
 
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <vector>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -78,11 +83,24 @@ bool ShowRunner::forkShow() {
     return true;
 }
 
-void ShowRunner::start() {
+void ShowRunner::start(const std::vector<std::string>& options) {
     if (forkShow()) {
-        execl("./lumo", "lumo", static_cast<char*>(nullptr));
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>("lumo"));
+        for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
+        argv.push_back(nullptr);
+        execv("./lumo", argv.data());
         _exit(121);
     }
+}
+
+int ShowRunner::run(const std::string& options, std::string* out) {
+    const std::string outPath = dir_.file("stdout.txt");
+    const std::string command = "cd '" + dir_.path() + "' && DEMO_DIALOGS=stderr SDL_AUDIODRIVER=dummy ./lumo " +
+                                options + " > '" + outPath + "' 2> '" + dir_.file("stderr.txt") + "'";
+    const int status = std::system(command.c_str());
+    if (out) *out = testing_support::readFile(outPath);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 void ShowRunner::startInProcess() {

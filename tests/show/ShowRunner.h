@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -15,7 +16,9 @@ public:
     const std::string& folder() const { return dir_.path(); }
     std::string file(const std::string& name) const { return dir_.file(name); }
 
-    void start();                           // runs ./lumo in the folder
+    void start(const std::vector<std::string>& options = {});   // runs ./lumo in the folder
+    // Runs ./lumo with these options to its end; returns its status, its standard output in *out.
+    int run(const std::string& options, std::string* out = nullptr);
     // Runs the show's start-up sequence in a child process, from the folder, with the byte sum
     // of the folder's script built in (so a test may change the script).
     void startInProcess();

@@ -43,3 +43,48 @@ TEST(Program, OpensItsTitledWindowAndEndsOnEscape) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Program, MissingScriptSaysWhichFileItLookedForAndWhere) {
+    ShowRunner show;
+    std::remove(show.file("demotest.xml").c_str());
+    EXPECT_EQ(show.run(""), 255);
+    EXPECT_NE(show.errors().find("looked for demotest.xml in " + show.folder()), std::string::npos) << show.errors();
+}
+
+// --help and --version answer on standard output; a wrong option or value is one line and 2.
+TEST(Program, CommandLineAnswersAndRefuses) {
+    ShowRunner show;
+    std::string out;
+    EXPECT_EQ(show.run("--help", &out), 0);
+    for (const char* word : {"--author", "--check", "--script", "--size", "--lang", "Space", "Page Up"})
+        EXPECT_NE(out.find(word), std::string::npos) << word << "\n" << out;
+    EXPECT_EQ(show.run("--version", &out), 0);
+    EXPECT_NE(out.find("lumo "), std::string::npos) << out;
+    struct {
+        const char* options;
+        const char* named;
+    } wrong[] = {{"--bogus", "--bogus"}, {"--size 12x9", "--size"}, {"--size wide", "--size"},
+                 {"--lang fr", "--lang"}, {"--start -3", "--start"}, {"--windowed --fullscreen", "--fullscreen"}};
+    for (const auto& w : wrong) {
+        EXPECT_EQ(show.run(w.options), 2) << w.options;
+        EXPECT_NE(show.errors().find(w.named), std::string::npos) << w.options << ": " << show.errors();
+    }
+}
+
+// The checker needs no display: the shipped script checks clean, a broken one names its line.
+TEST(Program, CheckReportsTheScriptWithoutAWindow) {
+    ShowRunner show;
+    std::string out;
+    EXPECT_EQ(show.run("--check", &out), 0) << out << show.errors();
+    EXPECT_EQ(out, "");
+    std::string script = testing_support::readFile(show.file("demotest.xml"));
+    script.replace(script.find("<engine2D>"), 10, "<engine2D><object name=\"x\" class=\"flash\" fadein=\"zero\"/>");
+    testing_support::writeFile(show.file("broken.xml"), script);
+    EXPECT_EQ(show.run("--check broken.xml", &out), 1);
+    EXPECT_NE(out.find("broken.xml:"), std::string::npos) << out;
+    EXPECT_NE(out.find(": error:"), std::string::npos) << out;
+}
+
+}  // namespace

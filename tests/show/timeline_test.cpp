@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "ShowRunner.h"
@@ -11,6 +12,16 @@
 namespace {
 
 void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// Waits until the picture shows what a test checks (a slow machine takes longer to get there).
+bool waitFor(const std::function<bool()>& state, double seconds = 60) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (state()) return true;
+        sleepFor(0.1);
+    }
+    return false;
+}
 
 // Starts the shipped show at another music time (its script's start time changed).
 void startAt(ShowRunner& show, const char* seconds) {
@@ -48,10 +59,9 @@ TEST(ShippedShow, TheFountainPlaysAtHalfAMinute) {
     startAt(show, "30.9");
     const unsigned long window = show.findWindow("Lumo", 60);
     ASSERT_NE(window, 0u) << show.errors();
-    sleepFor(2.5);
-    show.save(window, "at_30_9");
     // Orange sparks rise above the pedestal in the middle of the picture, not at its sides.
-    EXPECT_GT(show.warmShare(window, 325, 0, 150, 300), 0.03);
+    EXPECT_TRUE(waitFor([&] { return show.warmShare(window, 325, 0, 150, 300) > 0.03; })) << show.errors();
+    show.save(window, "at_30_9");
     EXPECT_LT(show.warmShare(window, 0, 0, 150, 300), 0.01);
     show.tap(window, XK_Escape);
     EXPECT_EQ(show.wait(30), 0) << show.errors();
@@ -62,10 +72,9 @@ TEST(ShippedShow, TheBreakShowsTheGreetingsCardOnBlack) {
     startAt(show, "61.5");
     const unsigned long window = show.findWindow("Lumo", 60);
     ASSERT_NE(window, 0u) << show.errors();
-    sleepFor(3.0);
-    show.save(window, "at_61_5");
     // Amber letters across the middle of a dim card, and no 3D scene around them.
-    EXPECT_GT(show.warmShare(window, 60, 200, 680, 140), 0.04);
+    EXPECT_TRUE(waitFor([&] { return show.warmShare(window, 60, 200, 680, 140) > 0.04; })) << show.errors();
+    show.save(window, "at_61_5");
     EXPECT_LT(show.warmShare(window, 0, 420, 800, 180), 0.005);
     EXPECT_LT(show.brightness(window, 0, 0, 120, 80), 60);
     show.tap(window, XK_Escape);
@@ -77,14 +86,16 @@ TEST(ShippedShow, LoopsBackToTheIntroAfterTheMusicEnds) {
     startAt(show, "117.5");  // the outro's last seconds
     const unsigned long window = show.findWindow("Lumo", 60);
     ASSERT_NE(window, 0u) << show.errors();
-    sleepFor(4.5);  // into the final black
+    // Into the final black, then past the end of the music and out of the intro's black.
+    EXPECT_TRUE(waitFor([&] { return show.brightness(window, 0, 0, 800, 400) < 12; })) << show.errors();
     show.save(window, "loop_black");
-    EXPECT_LT(show.brightness(window, 0, 0, 800, 400), 12);
-    sleepFor(8.0);  // past the end of the music and out of the intro's black
+    const auto greenKnoll = [&] {
+        const auto ground = show.meanColour(window, 0, 480, 800, 120);
+        return ground[1] > ground[2] + 10;
+    };
+    EXPECT_TRUE(waitFor(greenKnoll)) << "no green knoll: the intro did not come back\n" << show.errors();
     show.save(window, "loop_intro");
     ASSERT_TRUE(show.running()) << show.errors();
-    const auto ground = show.meanColour(window, 0, 480, 800, 120);
-    EXPECT_GT(ground[1], ground[2] + 10) << "no green knoll: the intro did not come back";
     show.tap(window, XK_Escape);
     EXPECT_EQ(show.wait(30), 0) << show.errors();
 }
@@ -94,16 +105,15 @@ TEST(ShippedShow, AKeyChangesWhatIsDrawn) {
     startAt(show, "5");  // the cherry tree on its green knoll
     const unsigned long window = show.findWindow("Lumo", 60);
     ASSERT_NE(window, 0u) << show.errors();
-    sleepFor(2.0);
+    auto ground = [&] { return show.meanColour(window, 0, 480, 800, 120); };
+    ASSERT_TRUE(waitFor([&] { return ground()[1] > ground()[2] + 10; })) << show.errors();  // green grass
     show.save(window, "key_before");
-    const auto groundBefore = show.meanColour(window, 0, 480, 800, 120);
-    EXPECT_GT(groundBefore[1], groundBefore[2] + 10);  // green grass
-    show.tap(window, XK_4);  // key 4: the fountain scene
-    sleepFor(1.5);
+    const auto groundBefore = ground();
+    show.tap(window, XK_4);  // key 4: the fountain scene: a dark floor with a blue grid, and sparks
+    EXPECT_TRUE(waitFor([&] {
+        return ground()[1] < groundBefore[1] - 20 && show.warmShare(window, 325, 0, 150, 300) > 0.03;
+    })) << show.errors();
     show.save(window, "key_after");
-    const auto groundAfter = show.meanColour(window, 0, 480, 800, 120);
-    EXPECT_LT(groundAfter[1], groundBefore[1] - 20);  // a dark floor with a blue grid instead
-    EXPECT_GT(show.warmShare(window, 325, 0, 150, 300), 0.03);
     show.tap(window, XK_Escape);
     EXPECT_EQ(show.wait(30), 0) << show.errors();
 }

@@ -119,7 +119,7 @@ TEST(Z2DPack, TheToolPacksSkinsAndRefusesAsSeenWithoutSkin) {
 // Every tool answers --help with its usage, on standard output, and does nothing else.
 TEST(Tools, EveryToolAnswersHelpWithItsUsage) {
     ScratchDir dir;
-    for (const char* name : {"imagegen", "z2dpack", "fontgen", "scriptsum", "musicgen"}) {
+    for (const char* name : {"imagegen", "z2dpack", "fontgen", "scriptsum", "musicgen", "modelgen"}) {
         SCOPED_TRACE(name);
         const std::string tool = std::string(DEMO_BINARY_DIR "/") + name;
         if (!std::filesystem::exists(tool)) continue;

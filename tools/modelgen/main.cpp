@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "GltfWriter.h"
+#include "common/CommandLine.h"
 #include "common/JpegWriter.h"
 
 using namespace modelgen;
@@ -214,12 +215,14 @@ SceneData buildDense(const std::string& picture) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool dense = argc == 3 && std::string(argv[1]) == "--dense";
-    if (argc != 2 && !dense) {
-        std::fprintf(stderr, "usage: modelgen [--dense] out.gltf\n");
-        return 2;
-    }
-    const std::string out = argv[argc - 1];
+    CLI::App app{"Writes the show's authored 3D scene as glTF 2.0 (out.gltf, its .bin and its floor picture).",
+                 "modelgen"};
+    bool dense = false;
+    std::string out;
+    app.add_flag("--dense", dense, "A 131,072-triangle textured landscape instead (for the benchmark)");
+    app.add_option("out", out, "The .gltf file to write")->required();
+    int status = 0;
+    if (!parseCommandLine(app, argc, argv, status)) return status;
     const size_t slash = out.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "" : out.substr(0, slash + 1);
     std::string stem = out.substr(folder.size());
