@@ -52,6 +52,14 @@ int parseOptions(int argc, char** argv, Options& out) {
     app.add_flag("--no-sound", out.noSound, "Play silently on the system clock");
     app.add_flag("--no-vsync", [&out](int64_t) { out.vsync = false; }, "Do not wait for the display (benchmarks)");
     app.add_flag("--author", out.author, "Author mode: live reload, transport keys, heads-up display");
+    app.add_option("--capture", out.capture,
+                   "Render the show, without a window, into FILE: .mp4 (H.264 + AAC), .mkv (lossless "
+                   "FFV1 + FLAC), or .png (numbered pictures + a WAV)");
+    app.add_option("--fps", out.fps, "Capture: frames a second (default 60)")->check(CLI::Range(1, 240));
+    app.add_option("--from", out.from, "Capture: the music time to start at (default: the start time)")
+        ->check(CLI::Range(0.0f, 1e6f));
+    app.add_option("--to", out.to, "Capture: the music time to end at (default: the music's end)")
+        ->check(CLI::Range(0.0f, 1e6f));
     auto* check = app.add_option("--check", out.checkFile, "Check a script (default demotest.xml) and end")
                       ->expected(0, 1);
 
@@ -74,6 +82,12 @@ int parseOptions(int argc, char** argv, Options& out) {
     }
     if (!lang.empty()) out.english = lang == "en" ? 1 : 0;
     out.haveStart = app.count("--start") > 0;
+    out.haveFrom = app.count("--from") > 0;
+    out.haveTo = app.count("--to") > 0;
+    if (out.haveFrom && out.haveTo && out.to <= out.from) {
+        std::fprintf(stderr, "lumo: --to must lie after --from (see lumo --help)\n");
+        return 2;
+    }
     out.check = check->count() > 0;
     if (out.check && out.checkFile.empty()) out.checkFile = out.script.empty() ? "demotest.xml" : out.script;
     return -1;

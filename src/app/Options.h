@@ -16,6 +16,10 @@ struct Options {
     bool check = false;         // --check: check the script and end
     std::string checkFile;
     bool vsync = true;          // --no-vsync turns the wait for the display off
+    std::string capture;        // --capture FILE: render to a video file instead of a window
+    int fps = 60;
+    bool haveFrom = false, haveTo = false;
+    float from = 0, to = 0;     // music times of the capture
 };
 
 // Reads the command line into `out`. Returns -1 to go on with the show, or the status to end

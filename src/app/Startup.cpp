@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/AuthorMode.h"
+#include "app/Capture.h"
 #include "app/Options.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "fx/OrthoPass.h"
@@ -55,6 +56,16 @@ bool pacedTick(double nowMs, bool& done) {
     theEngine.update();
     lastTickTime = nowMs;
     return true;
+}
+
+void pacedTicksUntil(double nowMs, bool& done) {
+    const double interval = theEngine.tickRate > 0 ? 1000.0 / theEngine.tickRate : 1e300;
+    if (lastTickTime < nowMs - 1000.0) lastTickTime = nowMs - interval;   // no catching up a stall
+    for (int n = 0; n < 1000 && lastTickTime + interval <= nowMs; ++n) {
+        if (theEngine.checkMusicEnd()) done = true;
+        theEngine.update();
+        lastTickTime += interval;
+    }
 }
 
 void showLoadingScreen() {
@@ -115,6 +126,8 @@ bool enterShowFolder(const Options& options) {
 int runShow(uint32_t expectedScriptSum) { return runShow(expectedScriptSum, Options{}); }
 
 int runShow(uint32_t expectedScriptSum, const Options& options) {
+    const bool capturing = !options.capture.empty();
+    if (capturing) capture_run::prepare(options);
     if (!enterShowFolder(options)) return 255;
     const char* scriptFile = theEngine.scriptFile;
     // The built-in sum belongs to the shipped script: an author's own script, or the author
@@ -123,6 +136,7 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     if (checkSum && !theEngine.verifyScript(scriptFile, expectedScriptSum)) return 255;
     theEngine.loadProjectHeader(scriptFile);
     if (options.haveStart) theEngine.startTime = options.start;
+    if (capturing && options.haveFrom) theEngine.startTime = options.from;
     if (options.noSound) setenv("SDL_AUDIODRIVER", "dummy", 1);
 
     char windowTitle[200];
@@ -135,11 +149,15 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
                                                     platform::Answer::No) == platform::Answer::Yes;
     if (english) theEngine.scroller.useEnglish();
 
-    if (!platform::openWindow(windowTitle, kScreenW, kScreenH, kColourBits, !options.windowed)) return 0;
-    platform::setVsync(options.vsync);
+    // --size: the show's layout is drawn at the window's size.
+    const int width = options.width > 0 ? options.width : kScreenW;
+    const int height = options.height > 0 ? options.height : kScreenH;
+    const bool fullscreen = !options.windowed && !capturing && options.width == 0;
+    if (!platform::openWindow(windowTitle, width, height, kColourBits, fullscreen)) return 0;
+    platform::setVsync(options.vsync && !capturing);
     showLoadingScreen();
-    theEngine.initialise(float(kScreenW), float(kScreenH), kColourBits);
-    theEngine.setLoop(true);
+    theEngine.initialise(float(width), float(height), kColourBits);
+    theEngine.setLoop(!capturing);
 
     theEngine.render();
     platform::swapBuffers();
@@ -150,7 +168,13 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     theEngine.startMusic(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     theEngine.tickRate = SHOW_TICK_RATE;
-    if (options.author) author::begin(theEngine);
+    if (options.author && !capturing) author::begin(theEngine);
+    if (capturing) {
+        const int status = capture_run::run(options);
+        theEngine.shutdown();
+        platform::closeWindow();
+        return status;
+    }
 
     bool done = false;
     int exitCode = 0;

@@ -24,3 +24,6 @@ bool renderStep();
 // Runs at most one show update when 1000 / tickRate ms have passed since the last one.
 bool pacedTick(double nowMs, bool& done);
 void showLoadingScreen();
+// Runs every paced update due up to nowMs, one interval after another (a capture's frames are
+// further apart than the update interval).
+void pacedTicksUntil(double nowMs, bool& done);

@@ -118,7 +118,16 @@ void exitProcess(int status) {
     std::exit(status & 0xFF);
 }
 
+namespace {
+double (*clockSource)() = nullptr;
+}
+
+void setClockSource(double (*source)()) { clockSource = source; }
+
+void useOffscreenWindows() { SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); }
+
 double tickMs() {
+    if (clockSource) return clockSource();
     const Uint64 now = SDL_GetPerformanceCounter();
     return double(now - clockStart) * 1000.0 / double(SDL_GetPerformanceFrequency());
 }

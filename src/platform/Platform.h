@@ -55,6 +55,13 @@ void setDialogHook(DialogHook hook);
 // Milliseconds since the program started (a monotonic clock; it does not wrap).
 double tickMs();
 
+// Replaces the clock tickMs reads (a capture renders on a clock of frames); null: the real one.
+void setClockSource(double (*source)());
+
+// The window opened next lives off screen (EGL, no display needed), as a capture wants it.
+// Call before anything else of the platform.
+void useOffscreenWindows();
+
 // Blocks the calling thread for a while.
 void sleepMs(int ms);
 

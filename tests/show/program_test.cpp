@@ -1,5 +1,6 @@
 // The real program, run from a copy of the staged show folder.
 #include <X11/keysym.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -85,6 +86,30 @@ TEST(Program, CheckReportsTheScriptWithoutAWindow) {
     EXPECT_EQ(show.run("--check broken.xml", &out), 1);
     EXPECT_NE(out.find("broken.xml:"), std::string::npos) << out;
     EXPECT_NE(out.find(": error:"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A capture needs no display: the frames and the music go into the file, nothing is left
+// under a temporary name, and a name of no known kind is refused without a file.
+TEST(Program, CapturesASecondOfTheShowWithoutADisplay) {
+    ShowRunner show;
+    const std::string noDisplay = "--lang en --from 30.5 --to 31 --fps 10 --capture ";
+    const int status = std::system(("cd '" + show.folder() + "' && env -u DISPLAY DEMO_DIALOGS=stderr ./lumo " +
+                                    noDisplay + "clip.mkv > /dev/null 2> capture.txt").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 0) << testing_support::readFile(show.file("capture.txt"));
+    std::ifstream clip(show.file("clip.mkv"), std::ios::binary | std::ios::ate);
+    EXPECT_GT(clip.tellg(), 10000) << testing_support::readFile(show.file("capture.txt"));
+    EXPECT_NE(testing_support::readFile(show.file("capture.txt")).find("5 frames written"), std::string::npos);
+    EXPECT_FALSE(std::ifstream(show.file("clip.part.mkv")).good());
+
+    const int refused = std::system(("cd '" + show.folder() + "' && env -u DISPLAY DEMO_DIALOGS=stderr ./lumo " +
+                                     noDisplay + "clip.avi > /dev/null 2> refused.txt").c_str());
+    EXPECT_NE(WEXITSTATUS(refused), 0);
+    EXPECT_NE(testing_support::readFile(show.file("refused.txt")).find("clip.avi"), std::string::npos);
+    EXPECT_FALSE(std::ifstream(show.file("clip.avi")).good());
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+#include "app/Capture.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cmath>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/Startup.h"
+#include "capture/AudioPacing.h"
+#include "capture/ProgressLine.h"
+#include "capture/VideoWriter.h"
+#include "engine/ZYL_DemoEngine.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "sound/AudioBackend.h"
+
+namespace capture_run {
+
+namespace {
+
+constexpr int RATE = 44100;
+// The show's clock in a capture: milliseconds of frames rendered, not of the wall.
+double frameClockMs = 0;
+double frameClock() { return frameClockMs; }
+
+// Sound mixed by the silent output as the frame clock runs; taken frame by frame.
+constexpr int PENDING_MAX = RATE * 2;   // frames of sound a picture may be behind, at most
+int16_t pending[PENDING_MAX * 2];
+int pendingFrames = 0;
+void tap(const int16_t* frames, int count, void*) {
+    const int n = std::min(count, PENDING_MAX - pendingFrames);
+    std::copy(frames, frames + n * 2, pending + pendingFrames * 2);
+    pendingFrames += n;
+}
+
+volatile std::sig_atomic_t interrupted = 0;
+void onInterrupt(int) { interrupted = 1; }
+
+}  // namespace
+
+void prepare(const Options&) {
+    platform::useOffscreenWindows();
+    platform::setClockSource(frameClock);
+    audio::forceSilent(true);
+    audio::setClock(frameClock);
+    audio::setTap(tap, nullptr);
+}
+
+int run(const Options& options) {
+    DemoEngine& show = engine();
+    int w = 0, h = 0;
+    platform::windowSize(w, h);
+    const float from = show.startTime;
+    float to = options.to;
+    if (!options.haveTo) {
+        to = show.musicIsStream ? float(show.music.endPosition) / (RATE * 4.0f) : 0.0f;
+        for (int i = 0; to <= 0 && i < show.events.count(); ++i) to = std::max(to, show.events.record(i).end);
+    }
+    if (!(to > from)) {
+        platform::warn("capture", "nothing to capture: the end (%.2f) is not after the start (%.2f)", double(to),
+                       double(from));
+        return 1;
+    }
+    const int64_t total = int64_t(std::ceil(double(to - from) * options.fps));
+
+    capture::VideoWriter writer;
+    if (!writer.open(options.capture, w, h, options.fps, RATE, 2)) {
+        platform::warn("capture", "%s", writer.error().c_str());
+        return 1;
+    }
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
+    std::vector<int16_t> silence(size_t(RATE) * 2, 0);
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    capture::ProgressLine progress(total);
+    const double startMs = frameClockMs;
+    int64_t samplesDone = 0;
+    bool ok = true;
+
+    for (int64_t i = 0; i < total && ok && !interrupted; ++i) {
+        frameClockMs = startMs + double(i) * 1000.0 / options.fps;
+        bool done = false;
+        pacedTicksUntil(frameClockMs, done);
+        renderStep();
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        ok = writer.writeFrame(pixels.data());
+
+        // The sound of this frame: what the mixer made up to the frame's end, padded with
+        // silence where the music had nothing (before it starts, after it ends).
+        frameClockMs = startMs + double(i + 1) * 1000.0 / options.fps;
+        show.music.positionSeconds();   // lets the silent output mix up to the clock
+        const int64_t due = capture::samplesBeforeFrame(i + 1, options.fps, RATE) - samplesDone;
+        int64_t left = due;
+        const int fromMixer = int(std::min<int64_t>(left, pendingFrames));
+        if (ok && fromMixer > 0) ok = writer.writeAudio(pending, fromMixer);
+        std::copy(pending + fromMixer * 2, pending + pendingFrames * 2, pending);
+        pendingFrames -= fromMixer;
+        left -= fromMixer;
+        while (ok && left > 0) {
+            const int n = int(std::min<int64_t>(left, RATE));
+            ok = writer.writeAudio(silence.data(), n);
+            left -= n;
+        }
+        samplesDone += due;
+        progress.update(i + 1);
+    }
+    progress.finish(writer.framesWritten());
+    if (!ok || !writer.finish()) {
+        platform::warn("capture", "%s", writer.error().c_str());
+        writer.abort();
+        return 1;
+    }
+    platform::warn("capture", "%lld frames%s written to %s", (long long)writer.framesWritten(),
+                   interrupted ? " (interrupted)" : "", writer.videoName().c_str());
+    return interrupted ? 130 : 0;
+}
+
+}  // namespace capture_run
