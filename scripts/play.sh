@@ -8,6 +8,8 @@ cmake --build build/release -j"$(nproc)" --target stage
 cd build/release/show
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display here: the show plays on a virtual one (Xvfb); stop it with Ctrl+C."
+  echo "No one can answer its questions there: each takes its default (English text? No; a window? Yes)."
+  export DEMO_DIALOGS=stderr
   exec xvfb-run -a -s "-screen 0 1024x768x24" ./lumo
 fi
 exec ./lumo
