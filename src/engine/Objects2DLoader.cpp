@@ -24,10 +24,17 @@ bool fileExists(const char* path) {
     return f != nullptr;
 }
 
+// A layer's side, and all layers together, are bounded whatever the GL would allow: a script
+// of a few bytes must not ask for gigabytes.
+constexpr int LAYER_SIDE_MAX = 4096;
+constexpr double LAYER_BYTES_MAX = 512.0 * 1024 * 1024;
+constexpr double LAYER_BYTES_PER_PIXEL = 10;   // its texture and colour buffer (RGBA), 16-bit depth
+
 int maxLayerSize() {
     GLint texture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
-    return texture > 0 ? texture : 2048;
+    const int gl = texture > 0 ? texture : 2048;
+    return gl < LAYER_SIDE_MAX ? gl : LAYER_SIDE_MAX;
 }
 
 // Settings of a layer element; a layer object without one reuses the last one read.
@@ -80,6 +87,7 @@ void DemoEngine::loadObjects2D(const char* fileName) {
     float rgb[3] = {0, 0, 0};  // a fader without a color element takes the last one read
     LayerSettings layer;
     const int layerLimit = maxLayerSize();
+    double layerBytes = 0;
 
     for (TiXmlElement* object = section->FirstChildElement("object"); object;
          object = object->NextSiblingElement("object")) {
@@ -134,9 +142,18 @@ void DemoEngine::loadObjects2D(const char* fileName) {
                 continue;
             }
             if (layer.xres <= 0 || layer.yres <= 0 || layer.xres > layerLimit || layer.yres > layerLimit) {
-                script::warn(object, "layer skipped: its size must be positive and within the GL limit");
+                char limit[96];
+                std::snprintf(limit, sizeof limit, "%d x %d asked, %d a side at most", layer.xres, layer.yres,
+                              layerLimit);
+                script::warn(object, "layer skipped: its size must be positive and within the limit", limit);
                 continue;
             }
+            const double bytes = double(layer.xres) * double(layer.yres) * LAYER_BYTES_PER_PIXEL;
+            if (layerBytes + bytes > LAYER_BYTES_MAX) {
+                script::warn(object, "layer skipped: all layers together would take over 512 MB");
+                continue;
+            }
+            layerBytes += bytes;
             FlashObject& l = layers[index];
             l.setName(name);
             l.setupLayer(index, float(layer.xres), float(layer.yres), screenWidth, screenHeight, layer.a,

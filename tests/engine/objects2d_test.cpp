@@ -83,6 +83,15 @@ TEST_F(Objects2DTest, LayerIndexComesFromItsLayerElement) {
     EXPECT_NE(err.find("xml:9:"), std::string::npos) << err;
 }
 
+// One side over 4096 is refused whatever the GL allows, with the line and the sizes.
+TEST_F(Objects2DTest, ALayerOverTheSideLimitIsRefused) {
+    const std::string err =
+        load("<object name=\"huge\" class=\"layer\"><layer z=\"0\" xres=\"16384\" yres=\"16384\"/></object>\n");
+    EXPECT_FALSE(engine->layers[0].renderTarget().created());
+    EXPECT_NE(err.find("xml:6:"), std::string::npos) << err;
+    EXPECT_NE(err.find("16384 x 16384 asked, 4096 a side at most"), std::string::npos) << err;
+}
+
 TEST_F(Objects2DTest, PackerWritesTheSkinLayoutByteForByte) {
     const std::string base = dir.file("base.jpg"), mask = dir.file("mask.jpg"), packed = dir.file("skin.z2d");
     testing_support::writeFile(base, bytes(1000, 'b'));
