@@ -141,9 +141,8 @@ void checkLayer(const TiXmlElement& o, const char* name, Pass& pass, CheckedScri
         for (const char* side : {"xres", "yres"}) {
             const long size = integerOf(*settings, side, 0);
             if (size > SAFE_LAYER_SIZE)
-                report.warning(lineOf(*settings, side),
-                               "layer '%s': %s=\"%ld\" is over %d; where the GL limit is lower the show skips the layer",
-                               name, side, size, SAFE_LAYER_SIZE);
+                report.error(lineOf(*settings, side), "layer '%s': %s=\"%ld\" is over %d: the show skips the layer",
+                             name, side, size, SAFE_LAYER_SIZE);
         }
     } else if (!pass.layerKnown) {
         report.error(o.Row(), "layer '%s' has no <layer> settings and none came before: the show skips it", name);

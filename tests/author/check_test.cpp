@@ -187,7 +187,7 @@ const Fault kFaults[] = {
      "error", "the skin file 'gone.z2d' is missing", "name=\"keylogo\""},
     {"SkinBeyondTheTimeline", R"(name="logo" class="skin" z="20")", R"(name="logo" class="skin" z="32")", "error",
      "skin 'logo' (line 17) is at z 32: events reach skins 0-30 only", R"(class="skin" name="logo")"},
-    {"LayerOverTheSafeSize", R"(<layer z="0" xres="256")", R"(<layer z="0" xres="8192")", "warning",
+    {"LayerOverTheSafeSize", R"(<layer z="0" xres="256")", R"(<layer z="0" xres="8192")", "error",
      "xres=\"8192\" is over 4096"},
     {"LayerWithoutSettings", R"(<object name="trail" class="layer">
       <layer z="0" xres="256" yres="256" blenda="4" blendb="5" blendc="4" blendd="5" blur="0.8" strenght="1.0"/></object>)",
