@@ -18,17 +18,6 @@ bool isClosed(Kind k) {
     }
 }
 
-void setBlend(Blend blend) {
-    if (blend == Blend::Opaque) {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-        return;
-    }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, blend == Blend::Add ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-}
-
 // The colour an object's part shows in the current pass.
 void partColour(const Material& m, Pass pass, Color c, float shine = 1.0f) {
     if (pass == Pass::Glow) {
@@ -289,6 +278,17 @@ void drawObject(const Object& o, const DrawContext& dc) {
             break;
     }
     glPopMatrix();
+}
+
+void setBlend(Blend blend) {
+    if (blend == Blend::Opaque) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, blend == Blend::Add ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
 }
 
 }  // namespace zyl

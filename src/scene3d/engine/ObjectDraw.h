@@ -17,5 +17,7 @@ struct DrawContext {
 // True for objects drawn after the opaque ones (blended, no depth writes).
 bool isBlended(const Object& o);
 void drawObject(const Object& o, const DrawContext& dc);
+// Blending and depth writes for a material's blend mode (shared with the model draw).
+void setBlend(Blend blend);
 
 }  // namespace zyl

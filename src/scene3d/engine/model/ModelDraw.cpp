@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 
 #include "Model.h"
+#include "ObjectDraw.h"
 
 namespace zyl {
 
@@ -15,17 +16,6 @@ const GLfloat BLACK[4] = {0, 0, 0, 1};
 constexpr GLsizei STRIDE = 8 * sizeof(float);
 
 const void* offset(size_t floats) { return reinterpret_cast<const void*>(floats * sizeof(float)); }
-
-void setBlend(Blend blend) {
-    if (blend == Blend::Opaque) {
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-        return;
-    }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, blend == Blend::Add ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-}
 
 Blend blendOf(const Object& o, const ModelMaterial& mat) {
     if (o.model->blendSet) return o.mat.blend;
