@@ -26,4 +26,4 @@ trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
 # SDL and Mesa keep a few allocations for the life of the process: leak reports would be noise.
 export ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy DEMO_DIALOGS=stderr
 cd build/asan
-ctest -j2 --output-on-failure --timeout 600
+ctest -j2 --output-on-failure --timeout 300

@@ -11,7 +11,7 @@
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -26,6 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 Display* dpy(void* d) { return static_cast<Display*>(d); }
+
+// Windows come and go while the tree is walked (the show's own, a previous run's); a request
+// about one that has gone is not a reason to end the test process.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
 
 double now() {
     using namespace std::chrono;
@@ -59,6 +63,7 @@ ShowRunner::ShowRunner() {
             fs::copy_file(entry.path(), dir_.path() / relative, fs::copy_options::overwrite_existing);
     }
     display_ = XOpenDisplay(nullptr);
+    XSetErrorHandler(ignoreXErrors);
 }
 
 ShowRunner::~ShowRunner() {
@@ -75,9 +80,15 @@ bool ShowRunner::forkShow() {
     const std::string errPath = dir_.file("stderr.txt");
     pid_ = fork();
     if (pid_ != 0) return false;
+    // The show goes with the test process, however that ends, so it never holds the test's
+    // output open after a failure.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) _exit(122);
     if (chdir(dir_.path().c_str()) != 0) _exit(120);
     const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) dup2(fd, 2);
+    const int out = open(dir_.file("stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) dup2(out, 1);
     setenv("DEMO_DIALOGS", "stderr", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     return true;
