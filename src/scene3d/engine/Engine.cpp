@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Particles.h"
-#include "ScriptReader.h"
+#include "kinds/Particles.h"
+#include "script/ScriptReader.h"
 #include "model/Model.h"
 
 namespace zyl {

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "SceneRenderer.h"
-#include "Textures.h"
+#include "draw/SceneRenderer.h"
+#include "draw/Textures.h"
 #include "World.h"
 #include "model/ModelCache.h"
 

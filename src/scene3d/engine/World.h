@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "Mesh.h"
+#include "kinds/Mesh.h"
 #include "VecMath.h"
 
 namespace zyl {

@@ -2,7 +2,7 @@
 // it and after zylKill every call does nothing (zylGetThingType answers 0).
 #include "scene3d/zylEngine.h"
 
-#include "Attributes.h"
+#include "script/Attributes.h"
 #include "Engine.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Mat4.h"
+#include "model/Mat4.h"
 #include "World.h"
 
 namespace zyl {

@@ -1,4 +1,4 @@
-#include "ModelCache.h"
+#include "model/ModelCache.h"
 
 #include <stb_image.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ModelImport.h"
+#include "model/ModelImport.h"
 
 namespace zyl {
 

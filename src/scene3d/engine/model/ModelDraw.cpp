@@ -1,11 +1,11 @@
 #define GL_GLEXT_PROTOTYPES 1
-#include "ModelDraw.h"
+#include "model/ModelDraw.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "Model.h"
-#include "ObjectDraw.h"
+#include "model/Model.h"
+#include "draw/ObjectDraw.h"
 
 namespace zyl {
 

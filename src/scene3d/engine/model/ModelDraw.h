@@ -2,8 +2,8 @@
 // pass, and the views of the cameras they bring.
 #pragma once
 
-#include "CameraRig.h"
-#include "ObjectDraw.h"
+#include "draw/CameraRig.h"
+#include "draw/ObjectDraw.h"
 
 namespace zyl {
 

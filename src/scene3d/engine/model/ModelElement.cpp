@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "Attributes.h"
-#include "ModelCache.h"
-#include "ScriptReader.h"
+#include "script/Attributes.h"
+#include "model/ModelCache.h"
+#include "script/ScriptReader.h"
 
 namespace zyl {
 

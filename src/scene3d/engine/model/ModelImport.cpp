@@ -1,4 +1,4 @@
-#include "ModelImport.h"
+#include "model/ModelImport.h"
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "ModelCache.h"
+#include "model/ModelCache.h"
 
 namespace zyl {
 

@@ -2,7 +2,7 @@
 // shorter arc), parents before children.
 #include <algorithm>
 
-#include "Model.h"
+#include "model/Model.h"
 
 namespace zyl {
 

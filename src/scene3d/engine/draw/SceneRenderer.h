@@ -2,8 +2,8 @@
 // back the GL state the show's own drawers share with it.
 #pragma once
 
-#include "CameraRig.h"
-#include "Textures.h"
+#include "draw/CameraRig.h"
+#include "draw/Textures.h"
 #include "World.h"
 
 namespace zyl {

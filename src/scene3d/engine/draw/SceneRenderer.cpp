@@ -1,10 +1,10 @@
-#include "SceneRenderer.h"
+#include "draw/SceneRenderer.h"
 
 #include <cmath>
 
-#include "ObjectDraw.h"
+#include "draw/ObjectDraw.h"
 #include "model/ModelDraw.h"
-#include "Particles.h"
+#include "kinds/Particles.h"
 
 namespace zyl {
 

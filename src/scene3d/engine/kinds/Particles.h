@@ -2,7 +2,7 @@
 // sprites.
 #pragma once
 
-#include "Mesh.h"
+#include "kinds/Mesh.h"
 #include "World.h"
 
 namespace zyl {

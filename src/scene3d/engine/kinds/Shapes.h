@@ -1,7 +1,7 @@
 // Procedural meshes: every shape the script can ask for is generated here, once, at parse time.
 #pragma once
 
-#include "Mesh.h"
+#include "kinds/Mesh.h"
 #include "World.h"
 
 namespace zyl {

@@ -1,4 +1,4 @@
-#include "Textures.h"
+#include "draw/Textures.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "CameraRig.h"
+#include "draw/CameraRig.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // Turns a parsed object into geometry: one mesh of its own, or a list of parts drawn with the
 // shared unit meshes.
-#include "ScriptReader.h"
-#include "Shapes.h"
+#include "script/ScriptReader.h"
+#include "kinds/Shapes.h"
 
 namespace zyl {
 

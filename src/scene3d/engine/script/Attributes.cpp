@@ -1,4 +1,4 @@
-#include "Attributes.h"
+#include "script/Attributes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ObjectDraw.h"
+#include "draw/ObjectDraw.h"
 
 #include <cmath>
 

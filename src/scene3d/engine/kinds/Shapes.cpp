@@ -1,4 +1,4 @@
-#include "Shapes.h"
+#include "kinds/Shapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "Shapes.h"
+#include "kinds/Shapes.h"
 
 namespace zyl {
 

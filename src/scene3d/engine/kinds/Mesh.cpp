@@ -1,4 +1,4 @@
-#include "Mesh.h"
+#include "kinds/Mesh.h"
 
 #include <cmath>
 #include <map>

@@ -1,7 +1,7 @@
 // Draws one object of a scene with its material, in the normal or the glow pass.
 #pragma once
 
-#include "Textures.h"
+#include "draw/Textures.h"
 #include "World.h"
 
 namespace zyl {

@@ -1,4 +1,4 @@
-#include "Particles.h"
+#include "kinds/Particles.h"
 
 #include <algorithm>
 #include <cmath>

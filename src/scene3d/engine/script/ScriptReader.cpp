@@ -1,11 +1,11 @@
-#include "ScriptReader.h"
+#include "script/ScriptReader.h"
 
 #include <cstdio>
 #include <cstring>
 #include <tinyxml.h>
 
-#include "Attributes.h"
-#include "Particles.h"
+#include "script/Attributes.h"
+#include "kinds/Particles.h"
 
 namespace zyl {
 
