@@ -60,6 +60,9 @@ public:
     // on to where they would be. Every jump (start time, loop, Home, F9, seek) goes through here.
     // The music itself is not moved.
     void positionAt(float musicTime);
+    // How many frames a layer in use remembers visibly (its trail fades under 1/256 after them):
+    // frames drawn before a jump's time so its picture holds what a run would have. 0: none.
+    int historyFrames() const;
     // Every switch, fader, layer and the scene engine back to how the script starts them.
     void resetToStartState();
     // Remembers the 2D objects' settings as the script made them (after loading them).
@@ -111,6 +114,8 @@ public:
     // The author's clock: while `timeHeld`, music time is `heldTime` (the music is silent).
     bool timeHeld = false;
     float heldTime = 0;
+    // Times the music has come round since the show started: the greetings run on across loops.
+    int loopsPlayed = 0;
 
     // The project script every loader reads (a name in the show's folder).
     char scriptFile[SCRIPT_FILE_MAX + 1] = "demotest.xml";

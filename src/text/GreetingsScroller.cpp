@@ -1,5 +1,7 @@
 #include "text/GreetingsScroller.h"
 
+#include <cmath>
+
 #include <cstdio>
 
 #include "platform/Platform.h"
@@ -60,6 +62,26 @@ void GreetingsScroller::updateAt(double nowMs) {
         }
     }
     if (pages_ > lastLine_ || last_ > lastLine_) first_ = last_ = shownOnPage_ = pages_ = 0;
+}
+
+void GreetingsScroller::showAt(double seconds) {
+    if (!active_ || !(seconds >= 0)) return;
+    // The lines come round again after lastLine_ + 1 advances, back to an empty page; so only
+    // the advances since the last time round are made.
+    const double advances = std::floor(seconds * 1000.0 / kAdvanceMs) + 1.0;
+    const unsigned cycle = lastLine_ + 1;
+    const unsigned wanted = unsigned(std::fmod(advances, double(cycle)));
+    first_ = last_ = shownOnPage_ = pages_ = 0;
+    for (unsigned n = 0; n < wanted; ++n) {
+        ++shownOnPage_;
+        ++last_;
+        if (shownOnPage_ > pageLimit_) {
+            first_ = last_;
+            shownOnPage_ = 0;
+            ++pages_;
+        }
+        if (pages_ > lastLine_ || last_ > lastLine_) first_ = last_ = shownOnPage_ = pages_ = 0;
+    }
 }
 
 void GreetingsScroller::draw() {

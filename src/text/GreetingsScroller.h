@@ -17,6 +17,9 @@ public:
     void setFontExtent(int width, int height);
     void update();                 // reads the millisecond clock
     void updateAt(double nowMs);   // the same, at a given clock reading
+    // The lines `seconds` of show time bring (one at 0, then one every 4 seconds), whatever was
+    // shown before: the greetings follow the show's clock and land where a run would have them.
+    void showAt(double seconds);
     void draw();
 
     const char* line(int i) const { return lines_[i]; }
