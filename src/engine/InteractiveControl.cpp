@@ -1,7 +1,8 @@
 // Live direction of the show from the keyboard. The key table is data: every pass walks it from
 // top to bottom and carries out each row whose key is down and whose modifiers match, so a held
 // key repeats its row on every pass (stored performances rely on held keys repeating), except
-// the rows marked to act once a press.
+// the rows marked to act once a press. A script's own key map (engine/KeyMap.h) takes the place
+// of the table but for Home and F9.
 #include <tinyxml.h>
 
 #include "engine/KeyMap.h"
