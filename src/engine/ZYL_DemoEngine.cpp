@@ -36,6 +36,7 @@ void DemoEngine::initialise(float width, float height, int /*depth*/) {
     zylParseXMLScript(scriptFile);
     loadObjects2D(scriptFile);
     rememberStartState();
+    loadGreetingsAndKeys(scriptFile);
     zylPreCacheAll();
 
     // Cleared before and after loading the objects, as stored shows have always seen it.

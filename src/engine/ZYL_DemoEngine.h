@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/KeyMap.h"
 #include "sound/ZYL_SoundSys.h"
 #include "text/GreetingsScroller.h"
 #include "timeline/ZYL_Events.h"
@@ -35,6 +36,12 @@ public:
     // Script loaders
     void loadEffectList(const char* fileName);
     void loadObjects2D(const char* fileName);
+    // The script's own greetings lines (<greetings>, by the chosen language) and key map
+    // (<keys>); without the sections, the built-in text and key table. Read after the 2D
+    // objects, whose names the keys look up.
+    void loadGreetings(const char* fileName);
+    void loadKeyMap(const char* fileName);
+    void loadGreetingsAndKeys(const char* fileName);
     // Packs a base JPEG (and an optional mask) into a Z2D skin file. The old file is replaced
     // only when packing succeeded. Returns whether it did.
     bool packLayerFile(const char* packedFile, const char* baseJpeg, const char* maskJpeg);
@@ -124,6 +131,8 @@ public:
     bool skinKeyed[SKIN_COUNT] = {};
     // The keys as the last pass saw them (keys that act once a press).
     bool keysBefore[256] = {};
+    // The script's key map; when present it takes the place of the built-in key table.
+    KeyMap keyMap;
     FaderSettings flashStart[FLASH_COUNT] = {};
     FaderSettings skinStart[SKIN_COUNT] = {};
     FaderSettings layerStart[LAYER_COUNT] = {};

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/Platform.h"
+#include "platform/Text.h"
 #include "text/FontSystem.h"
 #include "text/GreetingsText.h"
 
@@ -29,6 +30,8 @@ GreetingsScroller::GreetingsScroller() {
 GreetingsScroller::~GreetingsScroller() = default;
 
 void GreetingsScroller::useEnglish() {
+    english_ = true;
+    scriptLines_ = false;
     // Slots past the English text keep their Spanish lines; they are never reached.
     for (int i = 0; i < ENGLISH_LINES; ++i)
         std::snprintf(lines_[i], SCROLLER_LINE, "%s", englishGreetings[i]);
@@ -36,6 +39,33 @@ void GreetingsScroller::useEnglish() {
     pageLimit_ = 9;
     lastLine_ = ENGLISH_LINES - 1;
     active_ = true;
+}
+
+void GreetingsScroller::useLines(const char* const* lines, int count) {
+    if (count < 0) count = 0;
+    if (count > SCROLLER_SLOTS) count = SCROLLER_SLOTS;
+    for (int i = 0; i < SCROLLER_SLOTS; ++i)
+        platform::copyCut(lines_[i], SCROLLER_LINE, i < count ? lines[i] : "");
+    scriptLines_ = true;
+    pageLimit_ = 9;
+    active_ = count > 0;
+    lastLine_ = active_ ? unsigned(count - 1) : 0;
+    if (last_ > lastLine_) first_ = last_ = shownOnPage_ = pages_ = 0;
+}
+
+void GreetingsScroller::useBuiltIn() {
+    if (!scriptLines_) return;
+    if (english_) {
+        useEnglish();
+        return;
+    }
+    for (int i = 0; i < SCROLLER_SLOTS; ++i)
+        std::snprintf(lines_[i], SCROLLER_LINE, "%s", i < SPANISH_LINES ? spanishGreetings[i] : "");
+    first_ = last_ = shownOnPage_ = pages_ = 0;
+    pageLimit_ = 9;
+    lastLine_ = SPANISH_LINES - 1;
+    active_ = true;
+    scriptLines_ = false;
 }
 
 void GreetingsScroller::createFont() {
