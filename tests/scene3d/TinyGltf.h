@@ -39,8 +39,12 @@ public:
         meshes_.push_back("{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(p) + ",\"NORMAL\":" +
                           std::to_string(n) + ",\"TEXCOORD_0\":" + std::to_string(t) + "},\"indices\":" + std::to_string(i) +
                           ",\"material\":" + std::to_string(material) + extra + "}]" + meshExtra + "}");
+        nodeExtras_.emplace_back();
         return int(meshes_.size()) - 1;
     }
+
+    // More members for the node of mesh `mesh` (translation, weights).
+    void nodeJson(int mesh, const std::string& members) { nodeExtras_[size_t(mesh)] = members; }
 
     // Accessors of the data, for targets and animations.
     int vec3s(const std::vector<float>& v) { return floats(v, "VEC3"); }
@@ -62,7 +66,7 @@ public:
         std::string nodes, meshList, roots;
         for (size_t k = 0; k < meshes_.size(); ++k) {
             const std::string sep = k ? "," : "";
-            nodes += sep + "{\"name\":\"quad" + std::to_string(k) + "\",\"mesh\":" + std::to_string(k) + "}";
+            nodes += sep + "{\"name\":\"quad" + std::to_string(k) + "\",\"mesh\":" + std::to_string(k) + nodeExtras_[k] + "}";
             meshList += sep + meshes_[k];
             roots += sep + std::to_string(k);
         }
@@ -98,7 +102,7 @@ private:
     }
 
     std::string bin_;
-    std::vector<std::string> meshes_, accessors_, views_;
+    std::vector<std::string> meshes_, nodeExtras_, accessors_, views_;
 };
 
 }  // namespace scenetest

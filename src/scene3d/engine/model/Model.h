@@ -100,6 +100,7 @@ struct ModelNode {
     std::vector<int> meshes;
     int track = -1;
     int morphTrack = -1;
+    std::vector<float> stillWeights; // morph weights for its meshes when not keyed (else theirs)
 };
 
 struct ModelCamera {

@@ -81,11 +81,14 @@ bool applyMaterial(const Object& o, const ModelMaterial& mat, const DrawContext&
     return true;
 }
 
-// The weights a morphed mesh takes at node `node`: the node's keys, else the file's still ones.
+// The weights a morphed mesh takes at node `node`: the node's keys, else its still weights,
+// else the mesh's.
 void morphFor(ModelMesh& mesh, const ModelUse& use, int node) {
-    const int track = use.file->nodes[size_t(node)].morphTrack;
+    const ModelNode& n = use.file->nodes[size_t(node)];
+    const int track = n.morphTrack;
     if (track < 0) {
-        morphMesh(mesh, mesh.defaultWeights.data(), mesh.defaultWeights.size());
+        const std::vector<float>& still = n.stillWeights.empty() ? mesh.defaultWeights : n.stillWeights;
+        morphMesh(mesh, still.data(), still.size());
         return;
     }
     const MorphTrack& t = use.file->morphTracks[size_t(track)];

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "model/GltfChannels.h"
+#include "model/GltfExtras.h"
 #include "model/ModelCache.h"
 
 namespace zyl {
@@ -81,6 +81,7 @@ public:
         readCameras(s, m);
         readLights(s, m);
         if (!readAnimation(s, m, error)) return false;
+        if (gltf() && (!m.tracks.empty() || m.morphWeightCount > 0 || morphed(m))) readGltfExtras(m);
         return true;
     }
 
@@ -414,14 +415,21 @@ private:
             m.tracks.push_back(std::move(t));
         }
         if (!readMorphChannels(a, ticks, m, total, last)) return fail(error, "has more than a million animation keys");
-        if (gltf()) markStepped(m);
         const float stated = float(a->mDuration / ticks);
         m.duration = std::isfinite(stated) && stated > last ? stated : last;
         return true;
     }
 
-    void markStepped(Model& m) const {
-        for (const SteppedChannel& c : gltfSteppedChannels(path_)) {
+    static bool morphed(const Model& m) {
+        for (const ModelMesh& mesh : m.meshes)
+            if (mesh.isMorphed()) return true;
+        return false;
+    }
+
+    // Stepped channels and nodes' own morph weights, from the file's JSON.
+    void readGltfExtras(Model& m) const {
+        const GltfExtras extras = gltfExtras(path_);
+        for (const SteppedChannel& c : extras.stepped) {
             const int node = nodeNamed(aiString(c.node));
             if (node < 0) continue;
             const ModelNode& n = m.nodes[size_t(node)];
@@ -431,6 +439,10 @@ private:
             if (c.path == "translation") t.positionStep = true;
             if (c.path == "rotation") t.rotationStep = true;
             if (c.path == "scale") t.scaleStep = true;
+        }
+        for (const NodeWeights& w : extras.nodeWeights) {
+            const int node = nodeNamed(aiString(w.node));
+            if (node >= 0 && w.weights.size() <= TARGETS_MAX) m.nodes[size_t(node)].stillWeights = w.weights;
         }
     }
 

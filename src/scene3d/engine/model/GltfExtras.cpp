@@ -1,4 +1,4 @@
-#include "model/GltfChannels.h"
+#include "model/GltfExtras.h"
 
 #include <cctype>
 #include <cstdint>
@@ -50,15 +50,10 @@ std::string nodeName(const json& nodes, size_t index) {
     return "nodes[" + std::to_string(index) + "]";
 }
 
-}  // namespace
-
-std::vector<SteppedChannel> gltfSteppedChannels(const std::string& path) {
+std::vector<SteppedChannel> steppedChannels(const json& file) {
     std::vector<SteppedChannel> stepped;
-    const std::string ext = extensionOf(path);
-    if (ext != "gltf" && ext != "glb") return stepped;
-    const json file = json::parse(jsonOf(path, ext), nullptr, false);
     const json* animations = member(file, "animations");
-    if (file.is_discarded() || !animations || !animations->is_array() || animations->empty()) return stepped;
+    if (!animations || !animations->is_array() || animations->empty()) return stepped;
     const json* channels = member((*animations)[0], "channels");
     const json* samplers = member((*animations)[0], "samplers");
     const json* nodes = member(file, "nodes");
@@ -76,6 +71,33 @@ std::vector<SteppedChannel> gltfSteppedChannels(const std::string& path) {
             stepped.push_back({nodeName(*nodes, node->get<size_t>()), what->get<std::string>()});
     }
     return stepped;
+}
+
+std::vector<NodeWeights> nodeWeights(const json& file) {
+    std::vector<NodeWeights> out;
+    const json* nodes = member(file, "nodes");
+    if (!nodes || !nodes->is_array()) return out;
+    for (size_t i = 0; i < nodes->size(); ++i) {
+        const json* weights = member((*nodes)[i], "weights");
+        if (!weights || !weights->is_array()) continue;
+        NodeWeights w{nodeName(*nodes, i), {}};
+        for (const json& v : *weights) w.weights.push_back(v.is_number() ? v.get<float>() : 0.0f);
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+}  // namespace
+
+GltfExtras gltfExtras(const std::string& path) {
+    GltfExtras extras;
+    const std::string ext = extensionOf(path);
+    if (ext != "gltf" && ext != "glb") return extras;
+    const json file = json::parse(jsonOf(path, ext), nullptr, false);
+    if (file.is_discarded()) return extras;
+    extras.stepped = steppedChannels(file);
+    extras.nodeWeights = nodeWeights(file);
+    return extras;
 }
 
 }  // namespace zyl
