@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
 #include "model/GltfExtras.h"
 #include "model/ModelCache.h"
@@ -81,7 +82,7 @@ public:
         readCameras(s, m);
         readLights(s, m);
         if (!readAnimation(s, m, error)) return false;
-        if (gltf() && (!m.tracks.empty() || m.morphWeightCount > 0 || morphed(m))) readGltfExtras(m);
+        if (gltf() && (!m.tracks.empty() || morphed(m))) readGltfExtras(m);
         return true;
     }
 
@@ -97,10 +98,10 @@ private:
         return false;
     }
 
+    // The first node of that name.
     int nodeNamed(const aiString& name) const {
-        for (size_t i = 0; i < fullNames_.size(); ++i)
-            if (fullNames_[i] == name.C_Str()) return int(i);
-        return -1;
+        const auto it = nodeIndex_.find(name.C_Str());
+        return it == nodeIndex_.end() ? -1 : it->second;
     }
 
     // Depth first, so that a parent always comes before its children.
@@ -131,7 +132,7 @@ private:
             for (unsigned i = 0; i < p.node->mNumMeshes; ++i) n.meshes.push_back(int(p.node->mMeshes[i]));
             const int index = int(m.nodes.size());
             m.nodes.push_back(std::move(n));
-            fullNames_.push_back(name);
+            nodeIndex_.emplace(name, index);
             for (unsigned c = p.node->mNumChildren; c-- > 0;)
                 if (p.node->mChildren[c]) stack.push_back({p.node->mChildren[c], index, p.depth + 1});
         }
@@ -491,7 +492,8 @@ private:
     const std::string& path_;
     ModelCache& cache_;
     std::vector<std::string>& notes_;
-    std::vector<std::string> fullNames_, meshNames_;
+    std::unordered_map<std::string, int> nodeIndex_;   // full names, which nodes keep cut short
+    std::vector<std::string> meshNames_;
     size_t targetVertices_ = 0;
 };
 
