@@ -28,8 +28,9 @@ inline void noteEvent(const char* name, float musicTime) {
                   name ? name : "?", double(musicTime));
 }
 
-// Starts the show from the current folder (a staged show). False when it cannot.
-inline bool start(int width, int height) {
+// Starts the show from the current folder (a staged show), as the program does, or without
+// the warm-up drawing after loading (to measure what it saves). False when it cannot.
+inline bool start(int width, int height, bool warmUp = true) {
     setenv("DEMO_DIALOGS", "stderr", 0);
     platform::useOffscreenWindows();
     platform::setClockSource(frameClock);
@@ -45,6 +46,7 @@ inline bool start(int width, int height) {
     e.render();
     platform::swapBuffers();
     e.loadEffectList("demotest.xml");
+    if (warmUp) e.warmUpDrawing();
     e.startMusic(0);
     e.tickRate = SHOW_TICK_RATE;
     e.onEventPlayed = noteEvent;

@@ -34,6 +34,11 @@ public:
 
     // Script loaders
     void loadEffectList(const char* fileName);
+    // After loading: draws every scene of the timeline once, small, in the window and in every
+    // layer, every layer's image and a glyph once, then clears what it drew. The driver makes what a
+    // first draw needs (its per-context programs for each state) during loading, not in a frame
+    // of the show. Changes nothing that startMusic does not set again.
+    void warmUpDrawing();
     void loadObjects2D(const char* fileName);
     // Packs a base JPEG (and an optional mask) into a Z2D skin file. The old file is replaced
     // only when packing succeeded. Returns whether it did.
