@@ -6,9 +6,10 @@
 // Plays the whole show on the frame clock (default 60 frames a second of music), through the
 // music's loop and `--after` seconds (default 5) beyond it, timing each frame on the wall clock:
 // render, events, swap, the paced updates and glFinish (so the rendering lands in its frame).
-// Prints the median, the 99th percentile and the worst frame, then the worst frames with their
-// music time and what happened in them: the events played (scene and camera changes, loads,
-// effects), the music's loop.
+// Prints the median, the 99th percentile and the worst frame (wall clock, and the process's
+// processor time, which other programs on the machine move less), then the worst frames with
+// their music time and what happened in them: the events played (scene and camera changes,
+// loads, effects), the music's loop.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -110,8 +111,10 @@ int main(int argc, char** argv) {
 
     std::vector<size_t> order(frames.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a].ms > frames[b].ms; });
-    std::printf("  the %d worst frames (ms, processor ms, music time, frame, what happened in it or the frame before):\n",
+    // Ranked by processor time: on a shared machine the wall clock also counts other programs.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a].cpuMs > frames[b].cpuMs; });
+    std::printf("  the %d worst frames by processor time (wall ms, processor ms, music time, frame, what played in it "
+                "or the frame before):\n",
                 worst);
     for (int k = 0; k < worst && k < int(order.size()); ++k) {
         const FrameTime& f = frames[order[size_t(k)]];

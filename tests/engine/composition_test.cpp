@@ -119,15 +119,15 @@ TEST_F(CompositionTest, LayeredModeCapturesEachReadyLayerAndRunsNoGlow) {
 }
 
 TEST_F(CompositionTest, WarmUpDrawsEachTimelineSceneEverywhereThenLeavesTheLayersAsLoaded) {
-    recording::setThingType("sa", ZYL_THING_SCENE);
-    recording::setThingType("sb", ZYL_THING_SCENE);
-    recording::setThingType("cam", ZYL_THING_CAMERA);
     for (const char* name : {"sa", "cam", "sb", "sa", "flash"}) engine->events.add(1, 0, 0, 1, name, nullptr);
     setupLayer(0, 64, 32, "sa", "cam");
     setupLayer(GLOW_LAYER, 32, 16, "sb", "cam");
     engine->layers[0].toggleLayer();   // one on, one off: each stays as it was
     glClearColor(0.2f, 0.4f, 0.6f, 1);
     recording::reset();
+    recording::setThingType("sa", ZYL_THING_SCENE);
+    recording::setThingType("sb", ZYL_THING_SCENE);
+    recording::setThingType("cam", ZYL_THING_CAMERA);
 
     engine->warmUpDrawing();
 
@@ -142,7 +142,7 @@ TEST_F(CompositionTest, WarmUpDrawsEachTimelineSceneEverywhereThenLeavesTheLayer
         expected.insert(expected.end(), part.begin(), part.end());
     }
     expected.push_back("zylDefineViewRect(0,0,800,600,1.3)");
-    EXPECT_EQ(recording::trace(), expected);
+    EXPECT_EQ(recording::trace({"zylDefineViewRect", "zylEnableScene", "zylRender"}), expected);
     EXPECT_TRUE(engine->layers[0].renderTarget().isEnabled());
     EXPECT_FALSE(engine->layers[GLOW_LAYER].renderTarget().isEnabled());
     // What the warm-up drew is gone: the layers' images are black, the frame is the clear colour.
@@ -159,6 +159,7 @@ TEST_F(CompositionTest, WarmUpDrawsEachTimelineSceneEverywhereThenLeavesTheLayer
     const auto pixel = testing_support::readPixel(4, 4);
     EXPECT_NEAR(pixel[0], 51, 1);
     EXPECT_NEAR(pixel[2], 153, 1);
+    glClearColor(0, 0, 0, 0);
     for (int i : {0, GLOW_LAYER}) engine->layers[i].renderTarget().release();
 }
 
