@@ -276,7 +276,13 @@ int main(int argc, char** argv) {
     backtrace(warm, 4);   // loads the unwinder before any counting
     dl_iterate_phdr(addModule, nullptr);
 
-    if (!headless::start(800, 600)) return 1;
+    // Loading allocates in our code: counting it shows the split works.
+    counting = true;
+    const bool started = headless::start(800, 600);
+    counting = false;
+    if (!started) return 1;
+    const long loadAll = allCount.load(), loadOurs = ourCount_.load(), loadNew = ourNewCount.load();
+    for (Site& s : sites) s = Site{};
     DemoEngine& e = engine();
     std::vector<FrameCount> frames;
     frames.reserve(size_t(fps * 200));
@@ -301,6 +307,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("allocations per frame, %zu frames at %.0f fps on the frame clock (800x600)\n", frames.size(), fps);
+    std::printf(" start-up (loading and the warm-up): %ld allocations, %ld of our code (%ld operator new)\n", loadAll,
+                loadOurs, loadNew);
     std::printf(" every frame:\n");
     summary("everything (malloc, Mesa incl.)", frames, &FrameCount::all, false);
     summary("our code", frames, &FrameCount::ours, false);
