@@ -10,10 +10,10 @@ namespace zyl {
 constexpr size_t OBJECTS_MAX = 64;    // objects and models of one scene
 constexpr size_t CAMERAS_MAX = 256;
 // Vertices of the meshes made for objects (a shared mesh counts once) plus their parts (stars,
-// field spheres): about 30 ms and 25 MB of reading and uploading a 100000 (the shipped section
-// makes ~TODO). Objects past it are refused.
+// field spheres), about eight times what the shipped section makes (24645): whatever a script
+// asks for, its read stays near a tenth of a second and 50 MB. Objects past it are refused.
 constexpr size_t GEOMETRY_BUDGET = 200000;
-// Particles of all emitters' pools together.
+// Particles of all emitters' pools together (the shipped section: 4777).
 constexpr size_t PARTICLES_BUDGET = 32768;
 
 struct ReadResult {
