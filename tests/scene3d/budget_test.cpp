@@ -10,11 +10,12 @@
 namespace scenetest {
 namespace {
 
-// `count` elements made by `element(i)`, one a line, `perScene` to a scene, seen by camera "c".
+// `count` elements made by `element(i)`, one a line, `perScene` to a scene, seen by camera "c"
+// (for every scene: in scene units, 6 each).
 template <class Make>
 std::string heavySection(int count, int perScene, Make element) {
     std::ostringstream s;
-    s << "<camera name=\"c\" path=\"fixed\" pos=\"0 30 30\" target=\"0 0 0\" />\n";
+    s << "<camera name=\"c\" path=\"fixed\" pos=\"0 5 5\" target=\"0 0 0\" />\n";
     for (int i = 0; i < count; ++i) {
         if (i % perScene == 0) s << (i ? "</scene>\n" : "") << "<scene name=\"s" << i / perScene << "\" background=\"0 0 1\">\n";
         s << element(i) << "\n";
