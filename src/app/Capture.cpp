@@ -15,6 +15,7 @@
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
+#include "platform/StartupTimes.h"
 #include "sound/AudioBackend.h"
 
 namespace capture_run {
@@ -89,6 +90,7 @@ int run(const Options& options) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         ok = writer.writeFrame(pixels.data());
+        if (i == 0) startup_times::firstFrame();
 
         // The sound of this frame: what the mixer made up to the frame's end, padded with
         // silence where the music had nothing (before it starts, after it ends).

@@ -18,6 +18,7 @@
 #include "fx/OrthoPass.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
+#include "platform/StartupTimes.h"
 #include "twod/Scene2D.h"
 
 namespace {
@@ -126,6 +127,9 @@ bool enterShowFolder(const Options& options) {
 int runShow(uint32_t expectedScriptSum) { return runShow(expectedScriptSum, Options{}); }
 
 int runShow(uint32_t expectedScriptSum, const Options& options) {
+    using startup_times::Span;
+    using startup_times::Stage;
+    startup_times::enabled();   // LUMO_TIMING's clock starts here
     const bool capturing = !options.capture.empty();
     if (capturing) capture_run::prepare(options);
     if (!enterShowFolder(options)) return 255;
@@ -133,8 +137,11 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     // The built-in sum belongs to the shipped script: an author's own script, or the author
     // mode, is not held to it.
     const bool checkSum = options.script.empty() && !options.author;
-    if (checkSum && !theEngine.verifyScript(scriptFile, expectedScriptSum)) return 255;
-    theEngine.loadProjectHeader(scriptFile);
+    {
+        Span script(Stage::Script);
+        if (checkSum && !theEngine.verifyScript(scriptFile, expectedScriptSum)) return 255;
+        theEngine.loadProjectHeader(scriptFile);
+    }
     if (options.haveStart) theEngine.startTime = options.start;
     if (capturing && options.haveFrom) theEngine.startTime = options.from;
     if (options.noSound) setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -153,9 +160,12 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     const int width = options.width > 0 ? options.width : kScreenW;
     const int height = options.height > 0 ? options.height : kScreenH;
     const bool fullscreen = !options.windowed && !capturing && options.width == 0;
-    if (!platform::openWindow(windowTitle, width, height, kColourBits, fullscreen)) return 0;
-    platform::setVsync(options.vsync && !capturing);
-    showLoadingScreen();
+    {
+        Span window(Stage::Window);
+        if (!platform::openWindow(windowTitle, width, height, kColourBits, fullscreen)) return 0;
+        platform::setVsync(options.vsync && !capturing);
+        showLoadingScreen();
+    }
     theEngine.initialise(float(width), float(height), kColourBits);
     theEngine.setLoop(!capturing);
 
@@ -164,8 +174,14 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     platform::swapBuffers();
 
-    theEngine.loadEffectList(scriptFile);
-    theEngine.startMusic(0);
+    {
+        Span script(Stage::Script);
+        theEngine.loadEffectList(scriptFile);
+    }
+    {
+        Span music(Stage::Music);
+        theEngine.startMusic(0);
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     theEngine.tickRate = SHOW_TICK_RATE;
     if (options.author && !capturing) author::begin(theEngine);
@@ -198,6 +214,7 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
             done = true;
         } else {
             platform::swapBuffers();
+            startup_times::firstFrame();
             theEngine.handleKeys(passKeys, passPresses);
             if (options.author) author::frame(theEngine, passKeys, passPresses, platform::tickMs());
             pacedTick(platform::tickMs(), done);
