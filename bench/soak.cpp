@@ -23,6 +23,7 @@
 
 #include "app/Startup.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "platform/HeapTuning.h"
 #include "platform/Platform.h"
 #include "scene3d/zylEngine.h"
 #include "sound/AudioBackend.h"
@@ -123,6 +124,7 @@ void frame(int key = 0) {
 int main(int argc, char** argv) {
     const int loops = argc > 1 ? std::atoi(argv[1]) : 100;
     const int presses = argc > 2 ? std::atoi(argv[2]) : 1000;
+    platform::keepHeapCompact();   // as the program does
     setenv("DEMO_DIALOGS", "stderr", 0);
     writeTune("music/soak.wav");
     if (!writeScript("soak.xml")) {
