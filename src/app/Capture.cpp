@@ -16,6 +16,7 @@
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
+#include "platform/StartupTimes.h"
 #include "sound/AudioBackend.h"
 
 namespace capture_run {
@@ -114,6 +115,7 @@ int run(const Options& options) {
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         const double t2 = wall();
         ok = writer.writeFrame(pixels.data());
+        if (i == 0) startup_times::firstFrame();
 
         // The sound of this frame: what the mixer made up to the frame's end, padded with
         // silence where the music had nothing (before it starts, after it ends).

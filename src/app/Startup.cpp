@@ -19,6 +19,7 @@
 #include "fx/OrthoPass.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
+#include "platform/StartupTimes.h"
 #include "twod/Scene2D.h"
 
 namespace {
@@ -189,6 +190,9 @@ bool openShowWindow(const char* title, const Options& options, int& pictureWidth
 int runShow(uint32_t expectedScriptSum) { return runShow(expectedScriptSum, Options{}); }
 
 int runShow(uint32_t expectedScriptSum, const Options& options) {
+    using startup_times::Span;
+    using startup_times::Stage;
+    startup_times::enabled();   // LUMO_TIMING's clock starts here
     const bool capturing = !options.capture.empty();
     if (capturing) capture_run::prepare(options);
     if (!enterShowFolder(options)) return 255;
@@ -196,8 +200,11 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     // The built-in sum belongs to the shipped script: an author's own script, or the author
     // mode, is not held to it.
     const bool checkSum = options.script.empty() && !options.author;
-    if (checkSum && !theEngine.verifyScript(scriptFile, expectedScriptSum)) return 255;
-    theEngine.loadProjectHeader(scriptFile);
+    {
+        Span script(Stage::Script);
+        if (checkSum && !theEngine.verifyScript(scriptFile, expectedScriptSum)) return 255;
+        theEngine.loadProjectHeader(scriptFile);
+    }
     if (options.haveStart) theEngine.startTime = options.start;
     if (capturing && options.haveFrom) theEngine.startTime = options.from;
     if (options.noSound) setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -213,9 +220,12 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     if (english) theEngine.scroller.useEnglish();
 
     int pictureWidth = 0, pictureHeight = 0;
-    if (!openShowWindow(windowTitle, options, pictureWidth, pictureHeight)) return 0;
-    platform::setVsync(options.vsync && !capturing);
-    showLoadingScreen();
+    {
+        Span window(Stage::Window);
+        if (!openShowWindow(windowTitle, options, pictureWidth, pictureHeight)) return 0;
+        platform::setVsync(options.vsync && !capturing);
+        showLoadingScreen();
+    }
     theEngine.initialise(float(pictureWidth), float(pictureHeight), kColourBits);
     theEngine.setLoop(!capturing);
 
@@ -224,9 +234,19 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     showFrame();
 
-    theEngine.loadEffectList(scriptFile);
-    theEngine.warmUpDrawing();
-    theEngine.startMusic(0);
+    {
+        Span script(Stage::Script);
+        theEngine.loadEffectList(scriptFile);
+    }
+    {
+        // Everything the timeline draws, drawn once off the show's frames (first use is slow).
+        Span warmUp(Stage::WarmUp);
+        theEngine.warmUpDrawing();
+    }
+    {
+        Span music(Stage::Music);
+        theEngine.startMusic(0);
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     theEngine.tickRate = SHOW_TICK_RATE;
     if (options.author && !capturing) author::begin(theEngine);
@@ -260,6 +280,7 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
             done = true;
         } else {
             platform::swapBuffers();
+            startup_times::firstFrame();
             theEngine.handleKeys(passKeys, passPresses);
             if (options.author) author::frame(theEngine, passKeys, passPresses, platform::tickMs());
             pacedTick(platform::tickMs(), done);

@@ -2,9 +2,11 @@
 // was built with.
 #include "app/Options.h"
 #include "app/Startup.h"
+#include "platform/HeapTuning.h"
 #include "script_sum.h"
 
 int main(int argc, char** argv) {
+    platform::keepHeapCompact();
     Options options;
     const int status = parseOptions(argc, argv, options);
     if (status >= 0) return status;

@@ -1,6 +1,7 @@
 // The engine object: construction, set-up with the scene engine and the 2D objects, shutdown.
 #include "engine/ZYL_DemoEngine.h"
 
+#include "platform/StartupTimes.h"
 #include "scene3d/zylEngine.h"
 
 DemoEngine::DemoEngine() {
@@ -31,13 +32,22 @@ void DemoEngine::initialise(float width, float height, int /*depth*/) {
     renderToTexture = false;
     glowOn = false;
 
-    zylInitFrameWork();
-    zylSetInterActive(interactive ? 1 : 0);
-    zylParseXMLScript(scriptFile);
-    loadObjects2D(scriptFile);
-    rememberStartState();
-    loadGreetingsAndKeys(scriptFile);
-    zylPreCacheAll();
+    {
+        startup_times::Span meshes(startup_times::Stage::SceneMeshes);
+        zylInitFrameWork();
+        zylSetInterActive(interactive ? 1 : 0);
+        zylParseXMLScript(scriptFile);
+    }
+    {
+        startup_times::Span script(startup_times::Stage::Script);   // JPEGs and layers are counted apart
+        loadObjects2D(scriptFile);
+        rememberStartState();
+        loadGreetingsAndKeys(scriptFile);
+    }
+    {
+        startup_times::Span meshes(startup_times::Stage::SceneMeshes);
+        zylPreCacheAll();
+    }
 
     // Cleared before and after loading the objects, as stored shows have always seen it.
     for (int i = 0; i < 10; ++i) flashOn[i] = false;

@@ -1,6 +1,7 @@
-// A layer's off-screen surface. The target draws in a GL context of its own, so whatever a
-// capture (or the scene drawn into it) sets stays there and never reaches the window's drawing;
-// only the texture, shared by name with the window's context, crosses over.
+// A layer's off-screen surface. The target draws in a GL context apart from the window's (one
+// for every target: the platform's capture context), so whatever a capture (or the scene drawn
+// into it) sets stays there and never reaches the window's drawing; only the texture, shared by
+// name with the window's context, crosses over.
 #include "fx/RenderTarget.h"
 #include "fx/OrthoPass.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 
 #include "platform/Platform.h"
+#include "platform/StartupTimes.h"
 
 namespace {
 
@@ -106,6 +108,7 @@ RenderTarget::RenderTarget() { resetPassSettings(); }
 RenderTarget::~RenderTarget() { release(); }
 
 void RenderTarget::setup(int width, int height, int viewportWidth, int viewportHeight) {
+    const startup_times::Span timed(startup_times::Stage::Layers);
     release();  // a second set-up without a release would otherwise leak the first surface
     enabled_ = false;
     created_ = false;
@@ -145,7 +148,7 @@ void RenderTarget::setup(int width, int height, int viewportWidth, int viewportH
 }
 
 bool RenderTarget::createSurface() {
-    context_ = platform::createSharedContext();
+    context_ = platform::captureContext();
     if (!context_) {
         std::fprintf(stderr, "render target: no GL context could be made for the layer\n");
         return false;
@@ -212,7 +215,6 @@ void RenderTarget::release() {
         }
         platform::makeCurrent(previous);
         glDeleteTextures(1, &texture_);
-        platform::deleteContext(context_);
     }
     created_ = false;
     context_ = nullptr;

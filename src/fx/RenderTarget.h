@@ -1,6 +1,6 @@
-// A layer's off-screen surface: a framebuffer object in a GL context of its own (sharing names
-// with the window's), the one texture its image is copied into every frame, and the settings of
-// the persistence fade and radial trail passes.
+// A layer's off-screen surface: a framebuffer object in the capture context that every target
+// shares (sharing names with the window's), the one texture its image is copied into every
+// frame, and the settings of the persistence fade and radial trail passes.
 #pragma once
 
 #include <GL/gl.h>
@@ -74,7 +74,7 @@ private:
     bool enabled_ = false;
     bool created_ = false;
     void* mainContext_ = nullptr;
-    void* context_ = nullptr;   // the target's own GL context
+    void* context_ = nullptr;   // the capture context (the platform's, shared by every target)
     GLuint framebuffer_ = 0;    // names of the target's context
     GLuint colourBuffer_ = 0;
     GLuint depthBuffer_ = 0;

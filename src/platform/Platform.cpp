@@ -32,6 +32,7 @@ namespace {
 
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
+SDL_GLContext layerContext = nullptr;   // captureContext(): where the layers capture
 bool isFullscreen = false;
 bool videoStarted = false;
 bool cursorHidden = false;
@@ -257,6 +258,10 @@ void closeWindow() {
         cursorHidden = false;
     }
     if (videoStarted) SDL_GL_MakeCurrent(nullptr, nullptr);
+    if (layerContext) {
+        SDL_GL_DeleteContext(layerContext);
+        layerContext = nullptr;
+    }
     if (context) {
         SDL_GL_DeleteContext(context);
         context = nullptr;
@@ -428,6 +433,11 @@ GLContext createSharedContext() {
     SDL_GLContext made = SDL_GL_CreateContext(window);  // makes the new one current
     SDL_GL_MakeCurrent(window, previous ? previous : context);
     return made;
+}
+
+GLContext captureContext() {
+    if (!layerContext) layerContext = static_cast<SDL_GLContext>(createSharedContext());
+    return layerContext;
 }
 
 bool makeCurrent(GLContext c) {

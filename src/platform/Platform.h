@@ -118,11 +118,15 @@ void applyKey(int virtualKey, bool down, bool altHeld);
 int virtualKeyFromSdl(int sdlKeycode);
 
 // Extra GL contexts that share texture and display-list names with the window's context:
-// a render target draws in one of its own, so nothing it sets reaches the window's drawing.
+// render targets draw in one, so nothing they set reaches the window's drawing.
 using GLContext = void*;
 GLContext mainContext();
 GLContext currentContext();
 GLContext createSharedContext();  // made while the window's context is current; leaves it current
+// One context sharing names with the window's, made on first use and kept until the window
+// closes: where every layer captures (a context per layer costs a software renderer tens of
+// megabytes each for its own caches and compiled shaders).
+GLContext captureContext();
 bool makeCurrent(GLContext context);
 void deleteContext(GLContext context);
 

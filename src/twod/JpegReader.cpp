@@ -7,6 +7,8 @@
 #include <jpeglib.h>  // needs FILE and size_t declared first
 #include <jerror.h>
 
+#include "platform/StartupTimes.h"
+
 namespace {
 
 // The library's standard error manager, with an exit that prints as the library would and
@@ -91,6 +93,7 @@ bool JpegReader::readHeader(std::FILE* file) {
 }
 
 bool JpegReader::decode(std::FILE* file, unsigned char* dst, std::size_t dstSize) {
+    const startup_times::Span timed(startup_times::Stage::Jpegs);
     if (!file || (!dst && dstSize > 0)) return false;
     jpeg_decompress_struct c;
     ReaderError err;

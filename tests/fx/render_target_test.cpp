@@ -36,6 +36,32 @@ TEST_F(RenderTargetTest, SetupLeavesTargetCreatedDisabledWithDefaults) {
     EXPECT_EQ(platform::currentContext(), platform::mainContext());
 }
 
+// However many targets there are, they capture in one context besides the window's (each of its
+// own costs a software renderer tens of megabytes), and each keeps its own picture there.
+TEST_F(RenderTargetTest, EveryTargetCapturesInOneContextWithItsOwnPicture) {
+    RenderTarget targets[3];
+    const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    void* seen[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        targets[i].setup(64, 64, 800, 600);
+        targets[i].setEnabled(true);
+        targets[i].setFade(0.0f, 1.0f);
+        capture(targets[i], [&] {
+            seen[i] = platform::currentContext();
+            paintAll(targets[i], colours[i][0], colours[i][1], colours[i][2]);
+        });
+    }
+    EXPECT_NE(seen[0], platform::mainContext());
+    EXPECT_EQ(seen[1], seen[0]);
+    EXPECT_EQ(seen[2], seen[0]);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        clearTo(0, 0, 0);
+        targets[i].draw();
+        EXPECT_RGB_NEAR(readPixel(400, 300), 255 * colours[i][0], 255 * colours[i][1], 255 * colours[i][2], 2);
+    }
+}
+
 // Opacity 0 adds nothing, 1 adds the full image, in between it scales it.
 TEST_F(RenderTargetTest, CapturedImageIsAddedOverTheWindowWithOpacity) {
     RenderTarget t;

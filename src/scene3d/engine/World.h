@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kinds/Mesh.h"
@@ -187,6 +189,12 @@ struct World {
     std::vector<Mesh> meshes;
     // Unit meshes of the many-part kinds.
     int unitCube = -1, unitSphere = -1, unitOctahedron = -1;
+    // Objects of one kind, shape and colours share their meshes (surface, edge lines).
+    std::unordered_map<std::string, std::pair<int, int>> sharedMeshes;
+    size_t geometrySpent = 0;     // vertices and parts made for objects, against the read's budget
+    int geometryRefused = 0;      // objects skipped once the budget was spent
+    int geometryRefusedLine = 0;  // the script line of the first of them
+    size_t particlesSpent = 0;    // particles of every emitter's pool
 
     int findScene(const char* name) const;
     bool hasCamera(const char* name) const;

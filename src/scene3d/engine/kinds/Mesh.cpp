@@ -1,7 +1,7 @@
 #include "kinds/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <tuple>
 
 namespace zyl {
@@ -146,47 +146,59 @@ PointKey keyOf(const Mesh& m, uint32_t i) {
     return {q(m.positions[i * 3]), q(m.positions[i * 3 + 1]), q(m.positions[i * 3 + 2])};
 }
 
+// One number per distinct point (vertices at the same place share it), rising with the point's
+// key, so that ordering sides by these numbers orders them by their points.
+std::vector<uint32_t> pointNumbers(const Mesh& mesh) {
+    const uint32_t count = mesh.vertexCount();
+    std::vector<std::pair<PointKey, uint32_t>> keyed(count);
+    for (uint32_t i = 0; i < count; ++i) keyed[i] = {keyOf(mesh, i), i};
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<uint32_t> number(count);
+    uint32_t next = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i > 0 && keyed[i].first != keyed[i - 1].first) ++next;
+        number[keyed[i].second] = next;
+    }
+    return number;
+}
+
 }  // namespace
 
 Mesh featureEdges(const Mesh& mesh, float minAngleDeg) {
     Mesh lines;
     lines.primitive = GL_LINES;
     if (mesh.primitive != GL_TRIANGLES) return lines;
+    // Every side of every triangle, sorted by its two points and then by triangle: the sides a
+    // fold or border line is made of are neighbours, the first triangle's first.
     struct Side {
-        uint32_t a, b;
-        Vec3 normal;
-        int faces = 0;
-        bool fold = false;
+        uint64_t points;
+        uint32_t triangle, a, b;
+        bool operator<(const Side& o) const { return points != o.points ? points < o.points : triangle < o.triangle; }
     };
-    std::map<std::pair<PointKey, PointKey>, Side> sides;
     auto pos = [&](uint32_t i) { return Vec3{mesh.positions[i * 3], mesh.positions[i * 3 + 1], mesh.positions[i * 3 + 2]}; };
-    const float cosLimit = std::cos(minAngleDeg * DEG);
-    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-        const uint32_t v[3] = {mesh.indices[t], mesh.indices[t + 1], mesh.indices[t + 2]};
-        const Vec3 n = normalize(cross(pos(v[1]) - pos(v[0]), pos(v[2]) - pos(v[0])));
+    const std::vector<uint32_t> number = pointNumbers(mesh);
+    const size_t triangles = mesh.indices.size() / 3;
+    std::vector<Vec3> normal(triangles);
+    std::vector<Side> sides;
+    sides.reserve(triangles * 3);
+    for (size_t t = 0; t < triangles; ++t) {
+        const uint32_t* v = &mesh.indices[t * 3];
+        normal[t] = normalize(cross(pos(v[1]) - pos(v[0]), pos(v[2]) - pos(v[0])));
         for (int k = 0; k < 3; ++k) {
             uint32_t a = v[k], b = v[(k + 1) % 3];
-            PointKey ka = keyOf(mesh, a), kb = keyOf(mesh, b);
-            if (kb < ka) {
-                std::swap(ka, kb);
-                std::swap(a, b);
-            }
-            Side& s = sides[{ka, kb}];
-            if (s.faces == 0) {
-                s.a = a;
-                s.b = b;
-                s.normal = n;
-            } else if (dot(s.normal, n) < cosLimit) {
-                s.fold = true;
-            }
-            ++s.faces;
+            if (number[b] < number[a]) std::swap(a, b);
+            sides.push_back({uint64_t(number[a]) << 32 | number[b], uint32_t(t), a, b});
         }
     }
-    for (const auto& entry : sides) {
-        const Side& s = entry.second;
-        if (!s.fold && s.faces != 1) continue;
-        const uint32_t a = lines.addVertex(pos(s.a), {0, 1, 0});
-        const uint32_t b = lines.addVertex(pos(s.b), {0, 1, 0});
+    std::sort(sides.begin(), sides.end());
+    const float cosLimit = std::cos(minAngleDeg * DEG);
+    for (size_t first = 0, end = 0; first < sides.size(); first = end) {
+        bool fold = false;
+        for (end = first + 1; end < sides.size() && sides[end].points == sides[first].points; ++end)
+            if (dot(normal[sides[first].triangle], normal[sides[end].triangle]) < cosLimit) fold = true;
+        if (!fold && end - first != 1) continue;
+        const uint32_t a = lines.addVertex(pos(sides[first].a), {0, 1, 0});
+        const uint32_t b = lines.addVertex(pos(sides[first].b), {0, 1, 0});
         lines.indices.insert(lines.indices.end(), {a, b});
     }
     lines.normals.clear();

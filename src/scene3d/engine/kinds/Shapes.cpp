@@ -168,12 +168,19 @@ float terrainHeight(const Shape& s, float x, float z) {
 Mesh makeTerrain(const Shape& s, Color low, Color high) {
     const int cells = std::clamp(s.count, 4, 96);
     const float half = s.size * 0.5f, step = s.size / float(cells);
+    // Heights once per grid point (and a border of one): the normals come from the neighbours.
+    const int side = cells + 3;
+    std::vector<float> heights(size_t(side) * size_t(side));
+    auto coord = [&](int k) { return -half + float(k) / float(cells) * s.size; };
+    for (int i = -1; i <= cells + 1; ++i)
+        for (int j = -1; j <= cells + 1; ++j) heights[size_t(i + 1) * size_t(side) + size_t(j + 1)] = terrainHeight(s, coord(j), coord(i));
+    auto height = [&](int j, int i) { return heights[size_t(i + 1) * size_t(side) + size_t(j + 1)]; };
     Mesh m = gridSurface(cells, cells, [&](float u, float v, Vec3& pos, Vec3& n) {
-        const float x = -half + u * s.size, z = -half + v * s.size;
-        const float hx = terrainHeight(s, x + step, z) - terrainHeight(s, x - step, z);
-        const float hz = terrainHeight(s, x, z + step) - terrainHeight(s, x, z - step);
+        const int j = int(std::lround(u * float(cells))), i = int(std::lround(v * float(cells)));
+        const float hx = height(j + 1, i) - height(j - 1, i);
+        const float hz = height(j, i + 1) - height(j, i - 1);
         n = normalize({-hx, 2 * step, -hz});
-        pos = {x, terrainHeight(s, x, z), z};
+        pos = {coord(j), height(j, i), coord(i)};
     }, float(cells) / 4, float(cells) / 4);
     m.paintAll(low);
     const Color snow = {0.95f, 0.97f, 1.0f, 1};

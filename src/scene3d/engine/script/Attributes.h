@@ -16,6 +16,7 @@ public:
 
     const char* text(const char* key) const;   // null when absent
     bool has(const char* key) const { return text(key) != nullptr; }
+    int line() const { return element_->Row(); }
     float number(const char* key, float fallback, float lo, float hi) const;
     int integer(const char* key, int fallback, int lo, int hi) const;
     bool flag(const char* key, bool fallback) const;            // "1" or "0"

@@ -1,7 +1,10 @@
-// Turns a parsed object into geometry: one mesh of its own, or a list of parts drawn with the
-// shared unit meshes.
+// Turns a parsed object into geometry: one mesh of its own (shared with every object of the same
+// shape), or a list of parts drawn with the shared unit meshes. A read makes at most
+// GEOMETRY_BUDGET vertices and parts, so any script reads in bounded time and memory.
 #include "script/ScriptReader.h"
 #include "kinds/Shapes.h"
+
+#include <string>
 
 namespace zyl {
 
@@ -52,35 +55,80 @@ void buildUnitMeshes(World& world) {
     world.unitOctahedron = addMesh(world, makeOctahedron(), 0);
 }
 
-void buildObject(Object& o, World& world) {
+namespace {
+
+// Everything a kind's own mesh is made from: objects that agree on it share the mesh.
+std::string geometryKey(const Object& o) {
+    static_assert(sizeof(Shape) == 20 * 4 + 16 + 64, "Shape must have no padding: its bytes are the key");
+    const int kind = int(o.kind);
+    const Color colours[2] = {o.mat.color, o.mat.color2};
+    std::string key;
+    key.append(reinterpret_cast<const char*>(&kind), sizeof kind);
+    key.append(reinterpret_cast<const char*>(&o.shape), sizeof o.shape);
+    key.append(reinterpret_cast<const char*>(colours), sizeof colours);
+    key.append(reinterpret_cast<const char*>(&o.mat.glow), sizeof o.mat.glow);
+    return key;
+}
+
+int makeOwnMesh(const Object& o, World& world) {
     const Shape& s = o.shape;
     const Color a = o.mat.color, b = o.mat.color2;
     const float glow = o.mat.glow;
     switch (o.kind) {
-        case Kind::Knot: o.mesh = addMesh(world, makeKnot(s, a, b), glow); break;
-        case Kind::Torus: o.mesh = addMesh(world, makeTorus(s, a, b), glow); break;
-        case Kind::Tunnel: o.mesh = addMesh(world, makeTunnel(s, a, b), glow); break;
-        case Kind::Terrain: o.mesh = addMesh(world, makeTerrain(s, a, b), glow); break;
-        case Kind::Plane: o.mesh = addMesh(world, makePlane(s), glow); break;
-        case Kind::Sphere: o.mesh = addMesh(world, makeSphere(s.radius, s.segments, s.sides), glow); break;
-        case Kind::Tree: o.mesh = addMesh(world, makeTree(s, a, b), glow); break;
-        case Kind::Crystal: o.mesh = addMesh(world, makeCrystal(s, a, b), glow); break;
-        case Kind::Disc: o.mesh = addMesh(world, makeDisc(s, a, b), glow); break;
-        case Kind::Beam: o.mesh = addMesh(world, makeBeam(s, a), glow); break;
-        case Kind::Grid: o.mesh = addMesh(world, makeGridLines(s), glow); break;
-        case Kind::Field:
-            o.mesh = addMesh(world, makeSphere(1.0f, s.segments, s.sides), 0);
-            scatterField(o);
-            break;
-        case Kind::Shards: scatterField(o); break;
-        case Kind::Stars: scatterStars(o); break;
-        default: break;   // cubes, box, helix, figure, tiles: shaped every frame from unit meshes
+        case Kind::Knot: return addMesh(world, makeKnot(s, a, b), glow);
+        case Kind::Torus: return addMesh(world, makeTorus(s, a, b), glow);
+        case Kind::Tunnel: return addMesh(world, makeTunnel(s, a, b), glow);
+        case Kind::Terrain: return addMesh(world, makeTerrain(s, a, b), glow);
+        case Kind::Plane: return addMesh(world, makePlane(s), glow);
+        case Kind::Sphere: return addMesh(world, makeSphere(s.radius, s.segments, s.sides), glow);
+        case Kind::Tree: return addMesh(world, makeTree(s, a, b), glow);
+        case Kind::Crystal: return addMesh(world, makeCrystal(s, a, b), glow);
+        case Kind::Disc: return addMesh(world, makeDisc(s, a, b), glow);
+        case Kind::Beam: return addMesh(world, makeBeam(s, a), glow);
+        case Kind::Grid: return addMesh(world, makeGridLines(s), glow);
+        case Kind::Field: return addMesh(world, makeSphere(1.0f, s.segments, s.sides), 0);
+        default: return -1;   // cubes, box, helix, figure, tiles, shards, stars: parts of unit meshes
     }
+}
+
+}  // namespace
+
+bool buildObject(Object& o, World& world) {
+    if (world.geometryRefused > 0) {   // the budget is spent: the rest is refused
+        ++world.geometryRefused;
+        return false;
+    }
+    const size_t meshesBefore = world.meshes.size();
+    const bool edges = o.mat.edges.a > 0;
+    const std::string key = geometryKey(o);
+    const auto shared = world.sharedMeshes.find(key);
+    if (shared != world.sharedMeshes.end()) {
+        o.mesh = shared->second.first;
+        o.edgeMesh = shared->second.second;
+    } else {
+        o.mesh = makeOwnMesh(o, world);
+    }
+    if (o.kind == Kind::Field || o.kind == Kind::Shards) scatterField(o);
+    if (o.kind == Kind::Stars) scatterStars(o);
     const int surface = o.kind == Kind::Box ? world.unitCube : o.mesh;
-    if (o.mat.edges.a > 0 && surface >= 0) {
+    if (edges && o.edgeMesh < 0 && surface >= 0) {
         Mesh lines = featureEdges(world.meshes[size_t(surface)], 15.0f);
         o.edgeMesh = addMesh(world, std::move(lines), 0);
     }
+    size_t made = o.instances.size();
+    for (size_t i = meshesBefore; i < world.meshes.size(); ++i) made += world.meshes[i].vertexCount();
+    if (world.geometrySpent + made > GEOMETRY_BUDGET) {
+        world.meshes.resize(meshesBefore);
+        o.mesh = o.edgeMesh = -1;
+        o.instances.clear();
+        ++world.geometryRefused;
+        return false;
+    }
+    world.geometrySpent += made;
+    std::pair<int, int>& entry = world.sharedMeshes.emplace(key, std::make_pair(-1, -1)).first->second;
+    entry.first = o.mesh;
+    if (o.edgeMesh >= 0) entry.second = o.edgeMesh;
+    return true;
 }
 
 }  // namespace zyl

@@ -118,11 +118,18 @@ void readObject(const Attributes& a, Scene& scene, World& world) {
     o.swaySpeed = a.number("swayspeed", o.swaySpeed, -100, 100);
     o.startVisible = o.visible = !a.flag("hidden", false);
     o.facing = a.flag("face", false);
-    buildObject(o, world);
+    if (!buildObject(o, world)) {
+        if (world.geometryRefused == 1) {
+            world.geometryRefusedLine = a.line();
+            a.warn("the section's 3D geometry would pass %zu vertices; this object and every later one are skipped",
+                   GEOMETRY_BUDGET);
+        }
+        return;
+    }
     scene.objects.push_back(std::move(o));
 }
 
-void readEmitter(const Attributes& a, Scene& scene) {
+void readEmitter(const Attributes& a, Scene& scene, World& world) {
     a.checkKnown({"name", "shape", "on", "pos", "box", "dir", "spread", "speed", "jitter", "gravity", "drag",
                   "life", "rate", "size", "sizeend", "radius", "count", "rainbow", "color", "color2", "glow",
                   "blend", "fps", "framespeed", "hoop"});
@@ -157,6 +164,11 @@ void readEmitter(const Attributes& a, Scene& scene) {
     readClock(a, e.clock);
     e.rng = Random(uint32_t(scene.emitters.size() * 7919 + scene.objects.size() + 17));
     preparePool(e);
+    if (world.particlesSpent + e.pool.size() > PARTICLES_BUDGET) {
+        a.warn("the section's emitters would hold more than %zu particles; skipped", PARTICLES_BUDGET);
+        return;
+    }
+    world.particlesSpent += e.pool.size();
     scene.emitters.push_back(std::move(e));
 }
 
@@ -283,7 +295,7 @@ void readScene(const TiXmlElement* el, const char* file, int& warnings, World& w
         const Attributes ca(c, file, warnings);
         const char* tag = c->Value();
         if (std::strcmp(tag, "object") == 0) readObject(ca, s, world);
-        else if (std::strcmp(tag, "emitter") == 0) readEmitter(ca, s);
+        else if (std::strcmp(tag, "emitter") == 0) readEmitter(ca, s, world);
         else if (std::strcmp(tag, "camera") == 0) readCamera(ca, index, world);
         else if (std::strcmp(tag, "region") == 0) readRegion(ca, index, world);
         else if (std::strcmp(tag, "model") == 0) readModel(ca, file, index, s, world, models);
@@ -369,6 +381,9 @@ ReadResult readScript(const char* fileName, World& world, ModelCache* models) {
         reportProblem(result.warnings, "\"%s\": the <engine3D> section holds no usable scene; no 3D scenes", fileName);
         return result;
     }
+    if (world.geometryRefused > 1)
+        reportProblem(result.warnings, "\"%s\": %d objects from line %d on were skipped, over the 3D geometry budget",
+                      fileName, world.geometryRefused, world.geometryRefusedLine);
     reportSharedNames(world, result.warnings);
     result.ok = true;
     return result;

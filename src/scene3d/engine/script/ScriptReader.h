@@ -9,6 +9,12 @@ namespace zyl {
 
 constexpr size_t OBJECTS_MAX = 64;    // objects and models of one scene
 constexpr size_t CAMERAS_MAX = 256;
+// Vertices of the meshes made for objects (a shared mesh counts once) plus their parts (stars,
+// field spheres), about eight times what the shipped section makes (24645): whatever a script
+// asks for, its read stays near a tenth of a second and 50 MB. Objects past it are refused.
+constexpr size_t GEOMETRY_BUDGET = 200000;
+// Particles of all emitters' pools together (the shipped section: 4777).
+constexpr size_t PARTICLES_BUDGET = 32768;
 
 struct ReadResult {
     bool ok = false;        // false: no usable section, the world is empty
@@ -28,8 +34,8 @@ void readClock(const Attributes& a, Clock& c);
 void readModel(const Attributes& a, const char* scriptFile, int sceneIndex, Scene& scene, World& world, ModelCache* models);
 
 // Builds the meshes and part lists of one object into the world (also used by the tests' fixtures
-// through readScript).
-void buildObject(Object& object, World& world);
+// through readScript). False, with nothing made, once the world's geometry budget is spent.
+bool buildObject(Object& object, World& world);
 void buildUnitMeshes(World& world);
 
 }  // namespace zyl

@@ -1,0 +1,69 @@
+#include "platform/StartupTimes.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace startup_times {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct State {
+    bool on = false;
+    bool reported = false;
+    Clock::time_point launch = Clock::now();   // static start-up: as near the launch as we get
+    Clock::time_point since = launch;
+    Stage current = Stage::Other;
+    double ms[int(Stage::Count)] = {};
+};
+
+State& state() {
+    static State s = [] {
+        State fresh;
+        const char* v = std::getenv("LUMO_TIMING");
+        fresh.on = v && std::strcmp(v, "0") != 0 && *v;
+        return fresh;
+    }();
+    return s;
+}
+
+// Charges the time since the last switch to the stage that ran, and switches to `next`.
+void switchTo(Stage next) {
+    State& s = state();
+    const Clock::time_point now = Clock::now();
+    s.ms[int(s.current)] += std::chrono::duration<double, std::milli>(now - s.since).count();
+    s.since = now;
+    s.current = next;
+}
+
+}  // namespace
+
+bool enabled() { return state().on; }
+
+Span::Span(Stage stage) : outer_(state().current), on_(state().on && !state().reported) {
+    if (on_) switchTo(stage);
+}
+
+Span::~Span() {
+    if (on_) switchTo(outer_);
+}
+
+void firstFrame() {
+    State& s = state();
+    if (!s.on || s.reported) return;
+    switchTo(s.current);
+    s.reported = true;
+    const double total = std::chrono::duration<double, std::milli>(Clock::now() - s.launch).count();
+    const double* ms = s.ms;
+    std::fprintf(stderr,
+                 "lumo: start-up %.0f ms to the first frame: window %.0f, script %.0f, JPEGs %.0f, layers %.0f, "
+                 "scene meshes %.0f, first draws %.0f, music %.0f, the rest %.0f; floor (JPEGs + music) %.0f ms\n",
+                 total, ms[int(Stage::Window)], ms[int(Stage::Script)], ms[int(Stage::Jpegs)], ms[int(Stage::Layers)],
+                 ms[int(Stage::SceneMeshes)], ms[int(Stage::WarmUp)], ms[int(Stage::Music)], ms[int(Stage::Other)],
+                 ms[int(Stage::Jpegs)] + ms[int(Stage::Music)]);
+}
+
+}  // namespace startup_times
