@@ -1,0 +1,26 @@
+// What every harness shares: the input as a file (the readers take file names or open files),
+// dialogs that answer at once, and the show's "end the program" turned into an exception, as
+// the show ends on some scripts by design.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace fuzz {
+
+// Thrown where the show would end the process (a script it refuses).
+struct ProgramEnded {
+    int status;
+};
+
+// The input written to `name` in this process's own temporary folder; returns its path.
+std::string writeInput(const uint8_t* data, size_t size, const char* name);
+
+// The input as an open read-only stream over memory (close it with fclose).
+std::FILE* openInput(const uint8_t* data, size_t size);
+
+}  // namespace fuzz
