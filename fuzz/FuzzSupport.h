@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -22,5 +23,21 @@ std::string writeInput(const uint8_t* data, size_t size, const char* name);
 
 // The input as an open read-only stream over memory (close it with fclose).
 std::FILE* openInput(const uint8_t* data, size_t size);
+
+// A fresh T for one run, made in the same static storage every time: the engine holds about a
+// megabyte of fixed arrays, and a new allocation of it each run costs more than the run.
+template <class T>
+class FreshEach {
+public:
+    FreshEach() : object_(new (storage_) T()) {}
+    ~FreshEach() { object_->~T(); }
+    FreshEach(const FreshEach&) = delete;
+    FreshEach& operator=(const FreshEach&) = delete;
+    T* operator->() const { return object_; }
+
+private:
+    alignas(T) static inline unsigned char storage_[sizeof(T)];
+    T* object_;
+};
 
 }  // namespace fuzz

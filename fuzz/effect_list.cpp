@@ -1,12 +1,11 @@
 // The project script's timeline (engineDEMO's FX entries) read into the event list.
-#include <memory>
 
 #include "FuzzSupport.h"
 #include "engine/ZYL_DemoEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::writeInput(data, size, "demotest.xml");
-    auto engine = std::make_unique<DemoEngine>();
+    fuzz::FreshEach<DemoEngine> engine;
     engine->loadActions = true;
     try {
         engine->loadEffectList(path.c_str());

@@ -1,13 +1,12 @@
 // The project script's header (engineDEMO's attributes), as the show reads it at start-up.
 #include <cstring>
-#include <memory>
 
 #include "FuzzSupport.h"
 #include "engine/ZYL_DemoEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::writeInput(data, size, "demotest.xml");
-    auto engine = std::make_unique<DemoEngine>();
+    fuzz::FreshEach<DemoEngine> engine;
     try {
         engine->loadProjectHeader(path.c_str());
     } catch (const fuzz::ProgramEnded&) {
