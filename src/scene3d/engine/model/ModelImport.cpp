@@ -50,10 +50,20 @@ bool countsFit(const std::string& path, long long fileBytes, std::string& error)
         if (vertices < 0 || faces < 0) declared = -1;
     } else if (word == "ply") {
         std::string line;
-        while (std::getline(in, line) && line.rfind("end_header", 0) != 0) {
+        bool ended = false;
+        while (std::getline(in, line)) {
+            if (line.rfind("end_header", 0) == 0) {
+                ended = true;
+                break;
+            }
             long long count = 0;
             char name[32] = {};
             if (std::sscanf(line.c_str(), "element %31s %lld", name, &count) == 2) declared = count < 0 ? -1 : declared + count;
+        }
+        // The reader looks for the header's end forever.
+        if (!ended) {
+            error = "has a PLY header without end_header";
+            return false;
         }
     } else {
         return true;
