@@ -12,7 +12,9 @@
 // 256 x 256 corner, then render 0), each as frames per second and milliseconds a frame. Then
 // models: the time to read the section (with its model files), to read it again (cached), and
 // to read and upload a textured landscape of 131072 triangles that modelgen writes, with the
-// frame rate of a scene showing it against the procedural terrain's.
+// frame rate of a scene showing it against the procedural terrain's; and the same landscape
+// with a morph target whose weight keeps changing (blended and uploaded every frame) and held
+// by fps 0 (blended once).
 #include <GL/gl.h>
 
 #include <chrono>
@@ -119,6 +121,22 @@ int main(int argc, char** argv) {
     std::printf("131072-triangle textured glTF (%s): read and uploaded in %.1f ms; %.1f fps %.1f ms a frame\n",
                 dense.c_str(), denseRead, 1000.0 / denseFrame, denseFrame);
     std::printf("18432-triangle procedural terrain, same view: %.1f fps %.1f ms a frame\n", 1000.0 / terrainFrame, terrainFrame);
+
+    const std::string morph = "/tmp/bench_scene_engine_morph.gltf";
+    if (std::system((std::string(MODELGEN_PATH) + " --dense --morph " + morph).c_str()) != 0) return 1;
+    const std::string morphProject = "/tmp/bench_scene_engine_morph.xml";
+    std::ofstream(morphProject) << "<demoproject><engine3D>"
+                                   "<camera name=\"alto\" path=\"orbit\" radius=\"30\" height=\"14\" speed=\"20\" />"
+                                   "<scene name=\"oleaje\" background=\"0.1 0.1 0.2\"><model name=\"mar\" file=\"" << morph << "\" />"
+                                   "</scene></engine3D></demoproject>";
+    const double morphRead = millisecondsOf(parseAndUpload, morphProject.c_str());
+    zylSetActiveCamera("alto");
+    zylEnableScene("oleaje");
+    const double morphing = run(seconds, false);
+    zylDefineThingFPS("mar", 0);
+    const double held = run(seconds, false);
+    std::printf("the same with a morph target (66564 vertices): read and uploaded in %.1f ms; weights changing: %.1f fps %.1f ms "
+                "a frame; held by fps 0: %.1f fps %.1f ms\n", morphRead, 1000.0 / morphing, morphing, 1000.0 / held, held);
     zylKill();
     platform::closeWindow();
     return 0;

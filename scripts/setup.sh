@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libasound2-dev libopenmpt-dev libsndfile1-dev libtinyxml-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev
   libgl-dev libgl1-mesa-dri libglx-mesa0
-  libassimp-dev libstb-dev assimp-testmodels
+  libassimp-dev libstb-dev assimp-testmodels nlohmann-json3-dev
   libegl1 libegl-mesa0
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libcli11-dev

@@ -196,6 +196,7 @@ bool reloadAtCurrentTime(DemoEngine& engine) {
     engine.rememberStartState();
     zylParseXMLScript(engine.scriptFile);
     zylPreCacheAll();
+    engine.loadGreetingsAndKeys(engine.scriptFile);
     engine.loadEffectList(engine.scriptFile);
     // Another tune: it plays on from the same music time (a held clock picks it up on resume).
     if (!engine.timeHeld && (std::strcmp(musicBefore, engine.musicFile) != 0 || streamBefore != engine.musicIsStream)) {
@@ -228,6 +229,7 @@ void afterRender(DemoEngine& engine, int w, int h) {
     }
     overlay::HudInfo& info = hudInfo;
     info.musicTime = now;
+    engine.music.modulePosition(info.order, info.row);   // -1 for a stream: no order:row line
     info.fps = frameTimer.fps();
     info.frameMs = frameTimer.averageMs();
     recent.fill(info, now);

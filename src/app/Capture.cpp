@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cmath>
 #include <vector>
@@ -76,18 +77,42 @@ int run(const Options& options) {
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     capture::ProgressLine progress(total);
-    const double startMs = frameClockMs;
+    // Trails and glows remember earlier frames: a capture that starts later in the show first
+    // draws the frames before its start (dropped, with their sound), so its first frame is the
+    // one a capture from the start shows at that time.
+    const int history = int(std::min<double>(show.historyFrames(), std::floor(double(from) * options.fps)));
+    const double startMs = frameClockMs + double(history) * 1000.0 / options.fps;
+    if (history > 0) {
+        const float earlier = float(double(from) - double(history) / options.fps);
+        show.music.setPositionSeconds(earlier);
+        show.positionAt(earlier);
+    }
     int64_t samplesDone = 0;
     bool ok = true;
+    // Where a frame's time goes, reported at the end: drawing, reading the picture back, and the
+    // writer (encoding the picture and its sound).
+    double renderMs = 0, readMs = 0, encodeMs = 0;
+    const auto wall = [] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
 
-    for (int64_t i = 0; i < total && ok && !interrupted; ++i) {
+    for (int64_t i = -history; i < total && ok && !interrupted; ++i) {
         frameClockMs = startMs + double(i) * 1000.0 / options.fps;
         bool done = false;
         pacedTicksUntil(frameClockMs, done);
+        const double t0 = wall();
         renderStep();
+        if (i < 0) {
+            frameClockMs = startMs + double(i + 1) * 1000.0 / options.fps;
+            show.music.positionSeconds();   // the sound of a dropped frame is dropped too
+            pendingFrames = 0;
+            continue;
+        }
         glFinish();
+        const double t1 = wall();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        const double t2 = wall();
         ok = writer.writeFrame(pixels.data());
 
         // The sound of this frame: what the mixer made up to the frame's end, padded with
@@ -107,6 +132,9 @@ int run(const Options& options) {
             left -= n;
         }
         samplesDone += due;
+        renderMs += t1 - t0;
+        readMs += t2 - t1;
+        encodeMs += wall() - t2;
         progress.update(i + 1);
     }
     progress.finish(writer.framesWritten());
@@ -117,6 +145,9 @@ int run(const Options& options) {
     }
     platform::warn("capture", "%lld frames%s written to %s", (long long)writer.framesWritten(),
                    interrupted ? " (interrupted)" : "", writer.videoName().c_str());
+    const double frames = double(std::max<int64_t>(1, writer.framesWritten()));
+    platform::warn("capture", "a frame: %.1f ms drawing, %.1f ms reading back, %.1f ms encoding (%d earlier frames drawn first)",
+                   renderMs / frames, readMs / frames, encodeMs / frames, history);
     return interrupted ? 130 : 0;
 }
 

@@ -15,6 +15,7 @@
 #include "app/Capture.h"
 #include "app/Options.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "fx/Canvas.h"
 #include "fx/OrthoPass.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -30,6 +31,9 @@ constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 constexpr int kColourBits = 32;
 
+// The show's picture when the window is not its size (after the engine, so it goes first).
+Canvas theCanvas;
+
 // Milliseconds of the last paced update; "long ago" at start, so the first pass updates.
 double lastTickTime = -1e12;
 
@@ -43,10 +47,28 @@ Scene2D& loadingScene() { return theLoadingScene; }
 DemoEngine& engine() { return theEngine; }
 
 bool renderStep() {
+    theCanvas.begin();
     theEngine.render();
     theEngine.playEvents();
+    presentPicture();
     return true;
 }
+
+void presentPicture() {
+    if (!theCanvas.active()) return;
+    int w = 0, h = 0;
+    platform::windowSize(w, h);
+    theCanvas.present(w, h);
+}
+
+namespace {
+// What the loading picture and the first frames put on screen: the canvas when there is one.
+void showFrame() {
+    presentPicture();
+    platform::swapBuffers();
+    theCanvas.begin();
+}
+}  // namespace
 
 bool pacedTick(double nowMs, bool& done) {
     const double elapsed = nowMs - lastTickTime;
@@ -81,15 +103,16 @@ void showLoadingScreen() {
         scene.setSlotSize(w, h, slot);
         scene.setSlotPosition(x, y, 0, slot);
     }
+    theCanvas.begin();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    platform::swapBuffers();
+    showFrame();
     // A transparent black quad over the cleared frame, then the picture's sprites.
     beginOrtho(kScreenW, kScreenH, -1, 1);
     glColor4f(0, 0, 0, 0);
     drawQuad(0, 0, kScreenW, kScreenH);
     endOrtho();
     scene.draw();
-    platform::swapBuffers();
+    showFrame();
 }
 
 namespace {
@@ -117,6 +140,46 @@ bool enterShowFolder(const Options& options) {
         if (!getcwd(here, sizeof here)) std::strcpy(here, "this folder");
         platform::warn("lumo", "no project script: looked for %s in %s", file.c_str(), here);
         return false;
+    }
+    return true;
+}
+
+// The window the options ask for, and the size the show's picture is drawn at:
+//   no option        full screen in an 800 x 600 mode, asking for a window without one (as always);
+//   --fullscreen     the desktop's own size, never asking;
+//   --windowed/--size a window the user may resize;
+//   --capture        an off-screen window of --size.
+// The picture is the largest 4:3 rectangle inside the window (with --fullscreen --size, inside
+// the size asked for); when it is not the window's size, or the window may change size, it is
+// drawn on a canvas and scaled into the window with black bars.
+bool openShowWindow(const char* title, const Options& options, int& pictureWidth, int& pictureHeight) {
+    using platform::WindowMode;
+    const bool capturing = !options.capture.empty();
+    const bool sized = options.width > 0;
+    WindowMode mode = WindowMode::ModeFullscreen;
+    if (capturing)
+        mode = WindowMode::Fixed;
+    else if (options.fullscreen)
+        mode = WindowMode::DesktopFullscreen;
+    else if (options.windowed || sized)
+        mode = WindowMode::Resizable;
+    const int width = sized && mode != WindowMode::DesktopFullscreen ? options.width : kScreenW;
+    const int height = sized && mode != WindowMode::DesktopFullscreen ? options.height : kScreenH;
+    if (!platform::openWindow(title, width, height, kColourBits, mode)) return false;
+
+    int windowWidth = 0, windowHeight = 0;
+    platform::windowSize(windowWidth, windowHeight);
+    const bool pictureAsked = sized && mode == WindowMode::DesktopFullscreen;
+    const LetterBox box = fitFourThree(pictureAsked ? options.width : windowWidth,
+                                       pictureAsked ? options.height : windowHeight);
+    pictureWidth = box.width > 0 ? box.width : kScreenW;
+    pictureHeight = box.height > 0 ? box.height : kScreenH;
+    const bool scaled = pictureWidth != windowWidth || pictureHeight != windowHeight;
+    if (scaled || mode == WindowMode::Resizable) {
+        if (!theCanvas.setup(pictureWidth, pictureHeight)) {
+            pictureWidth = windowWidth;
+            pictureHeight = windowHeight;
+        }
     }
     return true;
 }
@@ -149,20 +212,17 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
                                                     platform::Answer::No) == platform::Answer::Yes;
     if (english) theEngine.scroller.useEnglish();
 
-    // --size: the show's layout is drawn at the window's size.
-    const int width = options.width > 0 ? options.width : kScreenW;
-    const int height = options.height > 0 ? options.height : kScreenH;
-    const bool fullscreen = !options.windowed && !capturing && options.width == 0;
-    if (!platform::openWindow(windowTitle, width, height, kColourBits, fullscreen)) return 0;
+    int pictureWidth = 0, pictureHeight = 0;
+    if (!openShowWindow(windowTitle, options, pictureWidth, pictureHeight)) return 0;
     platform::setVsync(options.vsync && !capturing);
     showLoadingScreen();
-    theEngine.initialise(float(width), float(height), kColourBits);
+    theEngine.initialise(float(pictureWidth), float(pictureHeight), kColourBits);
     theEngine.setLoop(!capturing);
 
     theEngine.render();
-    platform::swapBuffers();
+    showFrame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    platform::swapBuffers();
+    showFrame();
 
     theEngine.loadEffectList(scriptFile);
     theEngine.startMusic(0);
@@ -172,6 +232,7 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     if (capturing) {
         const int status = capture_run::run(options);
         theEngine.shutdown();
+        theCanvas.release();
         platform::closeWindow();
         return status;
     }
@@ -205,6 +266,7 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     }
 
     theEngine.shutdown();
+    theCanvas.release();
     platform::closeWindow();
     return exitCode;
 }

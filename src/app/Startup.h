@@ -19,8 +19,11 @@ int runShow(uint32_t expectedScriptSum, const Options& options);
 Scene2D& loadingScene();
 DemoEngine& engine();
 
-// One frame: render, then at most one due event. Always true.
+// One frame: render, then at most one due event, then the picture into the window (scaled and
+// letterboxed when the window is not the picture's size). Always true.
 bool renderStep();
+// Puts the scaled picture into the window (nothing when the show draws into it directly).
+void presentPicture();
 // Runs at most one show update when 1000 / tickRate ms have passed since the last one.
 bool pacedTick(double nowMs, bool& done);
 void showLoadingScreen();

@@ -25,6 +25,7 @@ struct CheckedScript {
     std::string folder;   // the show's folder: the script's files are looked up from here
     bool loadActions = false;
     bool interactive = false;
+    bool keyMap = false;                  // the script maps its own keys: the built-in table is off
     double musicLength = -1;              // in music time (seconds, or orders of a module); -1: unknown
     std::vector<Object2D> objects;
     bool thingsKnown = false;             // the engine3D section could be read

@@ -1,5 +1,6 @@
 // Which 2D objects the interactive keys reach, so that an object only a key plays is not
-// reported unused. This mirrors the slots in the key table of engine/InteractiveControl.cpp.
+// reported unused. This mirrors the slots in the key table of engine/InteractiveControl.cpp;
+// a script's own key map replaces that table (its keys mark what they name as they are checked).
 #include "author/Sections.h"
 #include "engine/ZYL_DemoEngine.h"
 
@@ -29,7 +30,7 @@ const char* kindName(Target t) {
 
 void reportUnusedObjects(CheckedScript& script, CheckReport& report) {
     for (Object2D& o : script.objects) {
-        if (script.interactive)
+        if (script.interactive && !script.keyMap)
             for (const Reach& r : kKeys) o.used = o.used || (r.kind == o.kind && r.slot == o.slot);
         if (!o.used)
             report.warning(o.line, "no FX entry%s uses the %s '%s'", script.interactive ? " or key" : "",

@@ -13,7 +13,7 @@ namespace author {
 
 namespace {
 
-const char* const kProjectSections[] = {"engineDEMO", "engine2D", "engine3D"};
+const char* const kProjectSections[] = {"engineDEMO", "engine2D", "engine3D", "greetings", "keys"};
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -51,6 +51,8 @@ void checkDocument(const char* path, CheckReport& report) {
     checkScene3D(path, scenes ? scenes->Row() : project->Row(), script, report);
 
     if (header) checkEffects(*header, script, report);
+    checkGreetings(*project, report);
+    checkKeys(*project, script, report);
     reportUnusedObjects(script, report);
 }
 

@@ -35,8 +35,10 @@ void plainStateForGlow() {
 
 void DemoEngine::render() {
     const int layersInUse = std::min(std::max(layerCount, 0), LAYER_COUNT);
-    // The scene engine's clocks follow the music: its updates below advance them to this time.
-    if (sceneFollowsMusic()) zylSetShowTime(musicTime());
+    // The scene engine's clocks follow the music: they are brought to this frame's time before
+    // anything is drawn, so the picture shows the scene at the music's time (the updates after
+    // each draw then have nothing left to do).
+    if (sceneFollowsMusic()) sceneEngineAt(musicTime());
 
     if (renderToTexture) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

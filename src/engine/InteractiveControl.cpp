@@ -1,9 +1,11 @@
 // Live direction of the show from the keyboard. The key table is data: every pass walks it from
 // top to bottom and carries out each row whose key is down and whose modifiers match, so a held
 // key repeats its row on every pass (stored performances rely on held keys repeating), except
-// the rows marked to act once a press.
+// the rows marked to act once a press. A script's own key map (engine/KeyMap.h) takes the place
+// of the table but for Home and F9.
 #include <tinyxml.h>
 
+#include "engine/KeyMap.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -136,19 +138,8 @@ bool matches(Mod m, bool down) { return m == ANY || (m == DOWN) == down; }
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-// The scene or camera a key chose is the one on screen in every mode: in the layered mode the
-// current layer shows it, and the glow layer follows it, as it follows the timeline's choices.
-void chooseScene(DemoEngine& d, FlashObject& layer, const char* scene) {
-    if (d.renderToTexture) layer.setSceneName(scene);
-    d.layers[GLOW_LAYER].setSceneName(scene);
-    zylEnableScene(scene);
-}
-
-void chooseCamera(DemoEngine& d, FlashObject& layer, const char* camera) {
-    if (d.renderToTexture) layer.setCameraName(camera);
-    d.layers[GLOW_LAYER].setCameraName(camera);
-    zylSetActiveCamera(camera);
-}
+// With a script's key map, only the rows that restart and reload the show stay from the table.
+bool keptBesideAKeyMap(const KeyRow& row) { return row.act == Act::Restart || row.act == Act::Reload; }
 
 // F9 reads the script again only when it still parses: a broken save leaves the show running.
 bool scriptStillParses(const char* fileName) {
@@ -173,6 +164,7 @@ void DemoEngine::reloadShow() {
     loadObjects2D(scriptFile);
     rememberStartState();
     zylParseXMLScript(scriptFile);
+    loadGreetingsAndKeys(scriptFile);
     music.free();
     loadEffectList(scriptFile);
     startMusic(0);
@@ -183,7 +175,9 @@ void DemoEngine::handleKeys(const bool* keys, const bool* pressed) {
     const bool shift = keys[platform::VK_SHIFT];
     const bool ctrl = keys[platform::VK_CONTROL];
 
+    const bool scriptKeys = keyMap.present;
     for (const KeyRow& row : kKeyTable) {
+        if (scriptKeys && !keptBesideAKeyMap(row)) continue;
         if (!keys[row.key] || !matches(row.shift, shift) || !matches(row.ctrl, ctrl)) continue;
         if (row.once && (pressed ? !pressed[row.key] : keysBefore[row.key])) continue;
         FlashObject& layer = layers[currentLayer < LAYER_COUNT ? currentLayer : 0];
@@ -206,9 +200,9 @@ void DemoEngine::handleKeys(const bool* keys, const bool* pressed) {
             case Act::InvertRadial: radialOn = !radialOn; break;
             case Act::Scene:
                 if (row.n) tickRate = row.n;
-                chooseScene(*this, layer, row.text);
+                chooseScene(*this, row.text);
                 break;
-            case Act::Camera: chooseCamera(*this, layer, row.text); break;
+            case Act::Camera: chooseCamera(*this, row.text); break;
             case Act::CameraHit: zylEnableCameraHit(); break;
             case Act::AnimRegion: zylEnableAnimRegion(row.text); break;
             case Act::StartSkin:
@@ -252,6 +246,14 @@ void DemoEngine::handleKeys(const bool* keys, const bool* pressed) {
                 zylEnableEmitter(row.text, emitterOn ? 1 : 0);
                 break;
         }
+    }
+    // The script's rows: modifiers exactly as named; switches once a press.
+    for (int i = 0; scriptKeys && i < keyMap.count; ++i) {
+        const ScriptKey& row = keyMap.rows[i];
+        const KeyAction& action = kKeyActions[row.action];
+        if (!keys[row.key] || row.shift != shift || row.ctrl != ctrl) continue;
+        if (!action.repeats && (pressed ? !pressed[row.key] : keysBefore[row.key])) continue;
+        action.act(*this, row);
     }
     for (int k = 0; k < 256; ++k) keysBefore[k] = keys[k];
 }

@@ -3,7 +3,13 @@
 #include "platform/Platform.h"
 
 void DemoEngine::update() {
-    scroller.update();
+    // With a stream the greetings follow the music's seconds (loops included), so a jump or a
+    // capture shows the lines a run would; a module's time counts orders, and a show without
+    // music has no time: their greetings follow the clock.
+    if (musicIsStream)
+        scroller.showAt(double(loopsPlayed) * double(music.endPosition) / (44100.0 * 4.0) + double(musicTime()));
+    else
+        scroller.update();
     updateFadersAt(platform::tickMs());
 }
 
@@ -15,12 +21,14 @@ bool DemoEngine::checkMusicEnd() {
 
     // The music has looped, seamlessly, and plays on from its start: the show starts over at
     // the music's time as it started the first time.
+    ++loopsPlayed;
     positionAt(musicTime());
     music.restarted = false;
     return false;
 }
 
 void DemoEngine::startMusic(unsigned offset) {
+    loopsPlayed = 0;
     if (musicIsStream)
         music.loadStreamAndPlay(musicFile, offset);
     else if (musicIsModule)

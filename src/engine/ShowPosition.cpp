@@ -27,6 +27,21 @@ void DemoEngine::sceneEngineAt(double seconds) {
     zylUpdate();
 }
 
+int DemoEngine::historyFrames() const {
+    constexpr int HISTORY_MAX = 600;
+    // The share of its last picture a layer keeps each frame: what its fade leaves.
+    float kept = 0;
+    const auto consider = [&](const FlashObject& layer) {
+        if (layer.layerReady()) kept = std::max(kept, 1.0f - layer.renderTarget().fadeAlpha());
+    };
+    if (renderToTexture)
+        for (int i = 0; i < std::min(std::max(layerCount, 0), LAYER_COUNT); ++i) consider(layers[i]);
+    if (glowOn) consider(layers[GLOW_LAYER]);
+    if (!(kept > 0)) return 0;
+    if (kept >= 0.999f) return HISTORY_MAX;
+    return std::min(HISTORY_MAX, int(std::ceil(std::log(1.0 / 256.0) / std::log(double(kept)))));
+}
+
 void DemoEngine::rememberStartState() {
     for (int i = 0; i < FLASH_COUNT; ++i) flashStart[i] = flashes[i].settings();
     for (int i = 0; i < SKIN_COUNT; ++i) skinStart[i] = skins[i].settings();

@@ -20,7 +20,9 @@ void DemoEngine::initialise(float width, float height, int /*depth*/) {
     // these rates, odd as the first two look.
     tickRate = 120;
     scroller.createFont();
-    scroller.setFontExtent(int(width), int(height));
+    // The text is laid out in the show's 800 x 600 units, so it scales with a picture of
+    // another size as everything else does.
+    scroller.setFontExtent(800, 600);
     for (int i = 0; i < 10; ++i) flashOn[i] = false;
     for (int i = 0; i < 32; ++i) skinOn[i] = false;
     radialOn = false;
@@ -34,6 +36,7 @@ void DemoEngine::initialise(float width, float height, int /*depth*/) {
     zylParseXMLScript(scriptFile);
     loadObjects2D(scriptFile);
     rememberStartState();
+    loadGreetingsAndKeys(scriptFile);
     zylPreCacheAll();
 
     // Cleared before and after loading the objects, as stored shows have always seen it.

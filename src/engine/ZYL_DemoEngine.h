@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/KeyMap.h"
 #include "sound/ZYL_SoundSys.h"
 #include "text/GreetingsScroller.h"
 #include "timeline/ZYL_Events.h"
@@ -35,6 +36,12 @@ public:
     // Script loaders
     void loadEffectList(const char* fileName);
     void loadObjects2D(const char* fileName);
+    // The script's own greetings lines (<greetings>, by the chosen language) and key map
+    // (<keys>); without the sections, the built-in text and key table. Read after the 2D
+    // objects, whose names the keys look up.
+    void loadGreetings(const char* fileName);
+    void loadKeyMap(const char* fileName);
+    void loadGreetingsAndKeys(const char* fileName);
     // Packs a base JPEG (and an optional mask) into a Z2D skin file. The old file is replaced
     // only when packing succeeded. Returns whether it did.
     bool packLayerFile(const char* packedFile, const char* baseJpeg, const char* maskJpeg);
@@ -60,6 +67,9 @@ public:
     // on to where they would be. Every jump (start time, loop, Home, F9, seek) goes through here.
     // The music itself is not moved.
     void positionAt(float musicTime);
+    // How many frames a layer in use remembers visibly (its trail fades under 1/256 after them):
+    // frames drawn before a jump's time so its picture holds what a run would have. 0: none.
+    int historyFrames() const;
     // Every switch, fader, layer and the scene engine back to how the script starts them.
     void resetToStartState();
     // Remembers the 2D objects' settings as the script made them (after loading them).
@@ -111,6 +121,8 @@ public:
     // The author's clock: while `timeHeld`, music time is `heldTime` (the music is silent).
     bool timeHeld = false;
     float heldTime = 0;
+    // Times the music has come round since the show started: the greetings run on across loops.
+    int loopsPlayed = 0;
 
     // The project script every loader reads (a name in the show's folder).
     char scriptFile[SCRIPT_FILE_MAX + 1] = "demotest.xml";
@@ -119,6 +131,8 @@ public:
     bool skinKeyed[SKIN_COUNT] = {};
     // The keys as the last pass saw them (keys that act once a press).
     bool keysBefore[256] = {};
+    // The script's key map; when present it takes the place of the built-in key table.
+    KeyMap keyMap;
     FaderSettings flashStart[FLASH_COUNT] = {};
     FaderSettings skinStart[SKIN_COUNT] = {};
     FaderSettings layerStart[LAYER_COUNT] = {};

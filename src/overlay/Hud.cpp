@@ -72,7 +72,7 @@ void Hud::addError(const char* error, std::size_t size) {
 void Hud::draw(const HudInfo& info, int windowWidth, int windowHeight) {
     begin(windowWidth);
     if (info.order >= 0)
-        addLine("%8.3f s  order %d row %d", double(info.musicTime), info.order, info.row);
+        addLine("%8.3f s  order %d:%02d", double(info.musicTime), info.order, info.row);
     else
         addLine("%8.3f s", double(info.musicTime));
     addLine("%5.1f fps %6.2f ms", double(info.fps), double(info.frameMs));

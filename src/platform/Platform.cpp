@@ -154,7 +154,12 @@ static void report(const char* text) {
 }
 
 bool openWindow(const char* windowTitleText, int width, int height, int bits, bool fullscreenFlag) {
-    isFullscreen = fullscreenFlag;
+    return openWindow(windowTitleText, width, height, bits,
+                      fullscreenFlag ? WindowMode::ModeFullscreen : WindowMode::Fixed);
+}
+
+bool openWindow(const char* windowTitleText, int width, int height, int bits, WindowMode mode) {
+    isFullscreen = mode == WindowMode::ModeFullscreen;
     title = windowTitleText ? windowTitleText : "";
     if (!startVideo()) {
         report("Failed To Register The Window Class.");
@@ -196,18 +201,23 @@ bool openWindow(const char* windowTitleText, int width, int height, int bits, bo
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     if (isFullscreen) flags |= SDL_WINDOW_FULLSCREEN;
+    if (mode == WindowMode::DesktopFullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        isFullscreen = true;
+    }
+    if (mode == WindowMode::Resizable) flags |= SDL_WINDOW_RESIZABLE;
     window = SDL_CreateWindow(title.c_str(), 0, 0, width, height, flags);
     if (!window) {
         closeWindow();
         report("Window Creation Error.");
         return false;
     }
-    if (isFullscreen) {
-        SDL_DisplayMode mode{};
-        mode.w = width;
-        mode.h = height;
+    if (mode == WindowMode::ModeFullscreen && isFullscreen) {
+        SDL_DisplayMode wanted{};
+        wanted.w = width;
+        wanted.h = height;
         SDL_DisplayMode closest{};
-        if (SDL_GetClosestDisplayMode(0, &mode, &closest)) SDL_SetWindowDisplayMode(window, &closest);
+        if (SDL_GetClosestDisplayMode(0, &wanted, &closest)) SDL_SetWindowDisplayMode(window, &closest);
     }
     SDL_ShowCursor(SDL_DISABLE);  // in both modes
     cursorHidden = true;

@@ -76,6 +76,11 @@ void* glProc(const char* name);
 // The window. openWindow asks the fallback question and reports failures itself, as message
 // boxes captioned "ERROR"; it returns false after such a report.
 bool openWindow(const char* title, int width, int height, int bits, bool fullscreenFlag);
+// How a window is opened: a fixed window, one the user may resize, full screen in a mode of the
+// given size (asking to fall back to a window without one), or full screen at the desktop's own
+// size (never asks; the show is scaled into it).
+enum class WindowMode { Fixed, Resizable, ModeFullscreen, DesktopFullscreen };
+bool openWindow(const char* title, int width, int height, int bits, WindowMode mode);
 void closeWindow();
 bool windowOpen();
 bool fullscreen();

@@ -82,6 +82,16 @@ float MusicPlayer::positionSeconds() {
     return float(audio::bytesToSeconds(channel, position & 0xFFFFFFFFu));
 }
 
+bool MusicPlayer::modulePosition(int& order, int& row) {
+    order = row = -1;
+    if (onClock_ || !channel || kind != 1) return false;
+    const uint64_t position = audio::position(channel);
+    if (position == audio::kNoPosition || (position & 0xFFFF) >= endPosition) return false;
+    order = int(position & 0xFFFF);
+    row = int((position >> 16) & 0xFFFF);
+    return true;
+}
+
 void MusicPlayer::setLooping(bool on) { looping = on; }
 
 void MusicPlayer::releaseChannel() {

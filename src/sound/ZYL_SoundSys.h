@@ -21,6 +21,9 @@ public:
     bool update();
     void setPositionSeconds(const float& seconds);
     float positionSeconds();
+    // A playing module's order and row as heard; false (both -1) for a stream, no music, or a
+    // module that has ended.
+    bool modulePosition(int& order, int& row);
     void setLooping(bool on);
     // Plays the loaded music again from `seconds`, keeping the file and the output open.
     void restartAt(float seconds);

@@ -1,8 +1,11 @@
 #include "text/GreetingsScroller.h"
 
+#include <cmath>
+
 #include <cstdio>
 
 #include "platform/Platform.h"
+#include "platform/Text.h"
 #include "text/FontSystem.h"
 #include "text/GreetingsText.h"
 
@@ -27,6 +30,8 @@ GreetingsScroller::GreetingsScroller() {
 GreetingsScroller::~GreetingsScroller() = default;
 
 void GreetingsScroller::useEnglish() {
+    english_ = true;
+    scriptLines_ = false;
     // Slots past the English text keep their Spanish lines; they are never reached.
     for (int i = 0; i < ENGLISH_LINES; ++i)
         std::snprintf(lines_[i], SCROLLER_LINE, "%s", englishGreetings[i]);
@@ -34,6 +39,33 @@ void GreetingsScroller::useEnglish() {
     pageLimit_ = 9;
     lastLine_ = ENGLISH_LINES - 1;
     active_ = true;
+}
+
+void GreetingsScroller::useLines(const char* const* lines, int count) {
+    if (count < 0) count = 0;
+    if (count > SCROLLER_SLOTS) count = SCROLLER_SLOTS;
+    for (int i = 0; i < SCROLLER_SLOTS; ++i)
+        platform::copyCut(lines_[i], SCROLLER_LINE, i < count ? lines[i] : "");
+    scriptLines_ = true;
+    pageLimit_ = 9;
+    active_ = count > 0;
+    lastLine_ = active_ ? unsigned(count - 1) : 0;
+    if (last_ > lastLine_) first_ = last_ = shownOnPage_ = pages_ = 0;
+}
+
+void GreetingsScroller::useBuiltIn() {
+    if (!scriptLines_) return;
+    if (english_) {
+        useEnglish();
+        return;
+    }
+    for (int i = 0; i < SCROLLER_SLOTS; ++i)
+        std::snprintf(lines_[i], SCROLLER_LINE, "%s", i < SPANISH_LINES ? spanishGreetings[i] : "");
+    first_ = last_ = shownOnPage_ = pages_ = 0;
+    pageLimit_ = 9;
+    lastLine_ = SPANISH_LINES - 1;
+    active_ = true;
+    scriptLines_ = false;
 }
 
 void GreetingsScroller::createFont() {
@@ -60,6 +92,26 @@ void GreetingsScroller::updateAt(double nowMs) {
         }
     }
     if (pages_ > lastLine_ || last_ > lastLine_) first_ = last_ = shownOnPage_ = pages_ = 0;
+}
+
+void GreetingsScroller::showAt(double seconds) {
+    if (!active_ || !(seconds >= 0)) return;
+    // The lines come round again after lastLine_ + 1 advances, back to an empty page; so only
+    // the advances since the last time round are made.
+    const double advances = std::floor(seconds * 1000.0 / kAdvanceMs) + 1.0;
+    const unsigned cycle = lastLine_ + 1;
+    const unsigned wanted = unsigned(std::fmod(advances, double(cycle)));
+    first_ = last_ = shownOnPage_ = pages_ = 0;
+    for (unsigned n = 0; n < wanted; ++n) {
+        ++shownOnPage_;
+        ++last_;
+        if (shownOnPage_ > pageLimit_) {
+            first_ = last_;
+            shownOnPage_ = 0;
+            ++pages_;
+        }
+        if (pages_ > lastLine_ || last_ > lastLine_) first_ = last_ = shownOnPage_ = pages_ = 0;
+    }
 }
 
 void GreetingsScroller::draw() {

@@ -1,11 +1,15 @@
 // The greetings typed in the lower-left corner: a line every 4 seconds, ten to a page, in
-// Spanish or English, starting over after the last line.
+// Spanish or English, starting over after the last line. The text is the built-in one, or the
+// lines a script gives.
 #pragma once
 
 class FontSystem;
 
 constexpr int SCROLLER_SLOTS = 100;
-constexpr int SCROLLER_LINE = 90;   // bytes per slot, terminator included
+// Bytes per slot, terminator included: a line is cut where the font's print cuts it.
+constexpr int SCROLLER_LINE = 256;
+// Characters that fit the 800-unit layout from the left margin (14.3 units a glyph).
+constexpr int SCROLLER_LINE_FITS = 55;
 
 class GreetingsScroller {
 public:
@@ -13,10 +17,21 @@ public:
     virtual ~GreetingsScroller();
 
     void useEnglish();
+    bool english() const { return english_; }
+    // The script's lines (at most SCROLLER_SLOTS, each cut to SCROLLER_LINE - 1 bytes) instead
+    // of the built-in text; none shows nothing. The place in the text is kept when the new text
+    // still reaches it (a reload), else the text starts over.
+    void useLines(const char* const* lines, int count);
+    // Back to the built-in text of the chosen language, when the script's lines were in use.
+    void useBuiltIn();
+    bool scriptLines() const { return scriptLines_; }
     void createFont();
     void setFontExtent(int width, int height);
     void update();                 // reads the millisecond clock
     void updateAt(double nowMs);   // the same, at a given clock reading
+    // The lines `seconds` of show time bring (one at 0, then one every 4 seconds), whatever was
+    // shown before: the greetings follow the show's clock and land where a run would have them.
+    void showAt(double seconds);
     void draw();
 
     const char* line(int i) const { return lines_[i]; }
@@ -42,4 +57,6 @@ private:
     unsigned lastLine_ = 51;
     unsigned pages_ = 0;
     bool active_ = true;
+    bool english_ = false;
+    bool scriptLines_ = false;
 };

@@ -66,7 +66,7 @@ std::string silentWav(int seconds) {
 // A small script that uses every kind of object and entry once, and checks clean.
 const char kCleanScript[] = R"(<?xml version="1.0" ?>
 <demoproject>
-  <engineDEMO name="Test" starttime="0" mp3="1" music="tune.wav" loadactions="1" interactive="0">
+  <engineDEMO name="Test" starttime="0" mp3="1" music="tune.wav" loadactions="1" interactive="1">
     <FX type="3d" name="room" start="0" end="0.1"/>
     <FX type="3d" class="hitcam" name="eye" start="0.5" end="0.6"/>
     <FX type="2d" class="flash" name="white" start="1" end="1.3" fadein="0.5" fadeout="0.03" blendfunc="0" maxalpha="0.8"/>
@@ -95,6 +95,18 @@ const char kCleanScript[] = R"(<?xml version="1.0" ?>
       <camera name="eye" path="orbit"/>
     </scene>
   </engine3D>
+  <greetings lang="en">
+    <line>Hello from the test show</line>
+    <line/>
+  </greetings>
+  <keys>
+    <key name="1" action="scene" target="room"/>
+    <key name="Shift+E" action="camera" target="eye"/>
+    <key name="S" action="emitter" target="spark"/>
+    <key name="F" action="flash" target="white"/>
+    <key name="G" action="glow"/>
+    <key name="B" action="blur" amount="0.01"/>
+  </keys>
 </demoproject>
 )";
 
@@ -168,7 +180,7 @@ const Fault kFaults[] = {
      "class \"flasj\" is none of flash, skin, layer: did you mean 'flash'?"},
     {"UnusedObject", "  </engine2D>",
      "    <object name=\"amber\" class=\"flash\" fadein=\"0.5\" fadeout=\"0.03\"/>\n  </engine2D>", "warning",
-     "no FX entry uses the flash 'amber'", "name=\"amber\""},
+     "no FX entry or key uses the flash 'amber'", "name=\"amber\""},
     {"MissingMusic", R"(music="tune.wav")", R"(music="tune2.ogg")", "error", "the music file 'tune2.ogg' is missing"},
     {"MusicThatDoesNotPlay", R"(music="tune.wav")", R"(music="mask.jpg")", "error",
      "the music file 'mask.jpg' does not play as a stream"},
@@ -210,6 +222,53 @@ const Fault kFaults[] = {
      "<scene>: has no name; skipped"},
     {"NoGlowLayer", R"(<layer z="31")", R"(<layer z="30")", "error", "a glow entry, but no layer of the script has z 31",
      R"(class="glow")"},
+    // The greetings and keys sections.
+    {"UnknownSection", "</demoproject>", "  <greeting/>\n</demoproject>", "error",
+     "<demoproject> has no element <greeting>: did you mean <greetings>?", "<greeting/>"},
+    {"GreetingsLanguage", R"(<greetings lang="en">)", R"(<greetings lang="eng">)", "error",
+     "lang=\"eng\" is neither en nor es: did you mean 'en'?"},
+    {"GreetingsAttribute", R"(<greetings lang="en">)", R"(<greetings lange="en">)", "error",
+     "<greetings> has no attribute 'lange': did you mean 'lang'?"},
+    {"GreetingsElement", R"(<line/>)", R"(<lime/>)", "error", "<greetings> has no element <lime>: did you mean <line>?"},
+    {"GreetingsLineTooLong", "Hello from the test show", "Hello from the test show and the rest of the line goes on"
+     " and on and on past every limit of the greetings and their font, longer than any screen, and then some more "
+     "words so that the show has to cut it where its print cuts a line, which is at two hundred and fifty-five "
+     "characters exactly.", "error", "the greetings line is 289 characters: the show cuts it to 255", "<line>Hello"},
+    {"GreetingsLineWiderThanTheScreen", "Hello from the test show",
+     "Hello from the test show, a line a little too wide for i", "warning",
+     "the greetings line is 56 characters: about 55 fit the screen", "<line>Hello"},
+    {"GreetingsCharacters", "Hello from the test show", "Hola desde el espect\xc3\xa1" "culo", "warning",
+     "characters the font does not draw", "<line>Hola"},
+    {"GreetingsLineHoldsAnElement", "Hello from the test show", "Hello <b>from</b> the test show", "error",
+     "<line> holds text only: <b> is not shown"},
+    {"GreetingsTwice", "</demoproject>", "  <greetings lang=\"en\"><line>again</line></greetings>\n</demoproject>",
+     "warning", "another <greetings> of lang en came before: the show plays that one", "<line>again"},
+    {"KeysElement", R"(<key name="G")", R"(<kee name="G")", "error", "<keys> has no element <kee>: did you mean <key>?"},
+    {"KeyAttribute", R"(target="spark")", R"(targte="spark")", "error",
+     "<key> has no attribute 'targte': did you mean 'target'?"},
+    {"KeyName", R"(<key name="G")", R"(<key name="Spcae")", "error", "name \"Spcae\" is no key"},
+    {"KeyNameNearest", R"(<key name="G")", R"(<key name="Shift+Spcae")", "error", "did you mean 'Space'?"},
+    {"KeyTheShowKeeps", R"(<key name="G")", R"(<key name="Home")", "error", "<key> Home restarts the show"},
+    {"KeyAction", R"(action="scene")", R"(action="scne")", "error", "action \"scne\" is none of scene, camera"},
+    {"KeyActionNearest", R"(action="scene")", R"(action="scne")", "error", "did you mean 'scene'?"},
+    {"KeyWithoutTarget", R"(action="scene" target="room")", R"(action="scene")", "error",
+     "<key> action scene needs a target (the scene it acts on)", R"(<key name="1")"},
+    {"KeyNamesNoThing", R"(action="scene" target="room")", R"(action="scene" target="rooom")", "error",
+     "the scene engine has no scene called 'rooom': did you mean 'room'?"},
+    {"KeyNamesAnotherThing", R"(action="scene" target="room")", R"(action="scene" target="eye")", "error",
+     "'eye' is a camera of the scene engine, not a scene"},
+    {"KeyNamesNoObject", R"(action="flash" target="white")", R"(action="flash" target="whit")", "error",
+     "no flash of the script is called 'whit': did you mean 'white'?"},
+    {"KeyNamesAnotherObject", R"(action="flash" target="white")", R"(action="flash" target="logo")", "error",
+     "'logo' is a skin (line 17), not a flash"},
+    {"KeyTargetTooLong", R"(action="scene" target="room")", R"(action="scene" target="averyverylongscene")", "error",
+     "target 'averyverylongscene' is longer than 11 characters"},
+    {"KeyAmountOutOfRange", R"(amount="0.01")", R"(amount="2")", "error", "<key> amount=\"2\" is outside -1..1"},
+    {"KeyTargetIgnored", R"(action="glow"/>)", R"(action="glow" target="room"/>)", "warning",
+     "action glow takes no target: 'room' is ignored"},
+    {"KeyMappedTwice", R"(<key name="G")", R"(<key name="s")", "warning", "key s is mapped on line", R"(<key name="s")"},
+    {"KeysNeverRead", R"(interactive="1")", R"(interactive="0")", "warning",
+     "interactive is not 1 in <engineDEMO>: the keys are never read", "<keys>"},
 };
 
 void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
@@ -246,6 +305,40 @@ TEST_P(Faults, AreReportedOnTheirLine) {
 
 INSTANTIATE_TEST_SUITE_P(Checker, Faults, ::testing::ValuesIn(kFaults),
                          [](const ::testing::TestParamInfo<Fault>& p) { return std::string(p.param.name); });
+
+// Counts over the show's bounds: the first line past them is named.
+TEST_F(CheckFixture, SectionsOverTheirCountsNameTheFirstLinePast) {
+    std::string lines, keys;
+    // With the clean script's own line and four keys before these, the 101st line is l99 and the
+    // 65th key the last one added.
+    for (int i = 0; i < 100; ++i) lines += "<line>l" + std::to_string(i) + "</line>\n";
+    for (int i = 0; i < 61; ++i) keys += "<key name=\"F" + std::to_string(i % 8 + 1) + "\" action=\"glow\"/>\n";
+    std::string text = kCleanScript;
+    text.replace(text.find("<line/>"), 7, lines);
+    text.replace(text.find("<key name=\"G\" action=\"glow\"/>"), 29, keys);
+    const std::string path = writeScript(text);
+    const Checked c = runChecker(path);
+    const int line101 = lineContaining(text, "<line>l99<");
+    const int key65 = lineContaining(text, "<key name=\"F1\" action=\"glow\"") + 60;
+    EXPECT_NE(c.text.find(path + ":" + std::to_string(line101) +
+                          ": error: greetings lines from here on are skipped: the greetings hold 100"),
+              std::string::npos)
+        << c.text;
+    EXPECT_NE(c.text.find(path + ":" + std::to_string(key65) + ": error: keys from here on are skipped: a key map holds 64"),
+              std::string::npos)
+        << c.text;
+}
+
+// An object that only a key of the script's map plays is used; the built-in table is off.
+TEST_F(CheckFixture, AnObjectOnlyAKeyPlaysIsUsed) {
+    std::string text = kCleanScript;
+    text.replace(text.find("  </engine2D>"), 0,
+                 "    <object name=\"amber\" class=\"flash\" fadein=\"0.5\" fadeout=\"0.03\"/>\n");
+    text.replace(text.find("  </keys>"), 0, "    <key name=\"A\" action=\"flash\" target=\"amber\"/>\n");
+    const Checked c = runChecker(writeScript(text));
+    EXPECT_EQ(c.counts.errors, 0) << c.text;
+    EXPECT_EQ(c.counts.warnings, 0) << c.text;
+}
 
 // Whole files that are no script at all: one error each, on the line that shows it.
 TEST_F(CheckFixture, FilesThatAreNoScript) {

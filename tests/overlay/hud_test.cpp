@@ -87,6 +87,36 @@ TEST_F(HudTest, DrawsItsLinesInTheTopLeftCornerAndNothingElsewhere) {
     EXPECT_EQ(font->extentHeight(), 480);
 }
 
+// Bright (glyph) pixels of a rectangle, origin bottom-left: the panel behind them is dark.
+int brightPixels(int x, int y, int w, int h) {
+    std::vector<unsigned char> p(std::size_t(w) * std::size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    int bright = 0;
+    for (std::size_t i = 0; i < p.size(); i += 4) bright += p[i] > 200 && p[i + 1] > 200 && p[i + 2] > 200;
+    return bright;
+}
+
+// A module's order:row follows the music time on the first line; a stream's line stops there.
+TEST_F(HudTest, AModuleAddsOrderAndRowToTheTimeLine) {
+    Hud hud(*font);
+    // "  41.250 s" is ten characters; the order:row text lies beyond them.
+    const int pastTime = Hud::kMargin + 11 * 14;
+    const int width = 10 * 14;
+    for (int order : {3, -1}) {
+        testing_support::clearTo(kGrey / 255.0f, kGrey / 255.0f, kGrey / 255.0f);
+        info.order = order;
+        info.row = order < 0 ? -1 : 12;
+        hud.draw(info, kW, kH);
+        const int lit = brightPixels(pastTime, lineY(0) - 8, width, 16);
+        if (order >= 0)
+            EXPECT_GT(lit, 200) << "order " << order;
+        else
+            EXPECT_EQ(lit, 0);
+    }
+}
+
 TEST_F(HudTest, TheErrorLineIsRedAndALongOneWrapsWithinTheWindow) {
     Hud hud(*font);
     const std::string error = "show/demotest.xml:42: error: " + std::string(300, 'x');

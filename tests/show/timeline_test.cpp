@@ -75,7 +75,8 @@ TEST(ShippedShow, TheBreakShowsTheGreetingsCardOnBlack) {
     // Amber letters across the middle of a dim card, and no 3D scene around them.
     EXPECT_TRUE(waitFor([&] { return show.warmShare(window, 60, 200, 680, 140) > 0.04; })) << show.errors();
     show.save(window, "at_61_5");
-    EXPECT_LT(show.warmShare(window, 0, 420, 800, 180), 0.005);
+    // Below the greetings' ten rows (which follow the music's time: at 1:01 a page of them).
+    EXPECT_LT(show.warmShare(window, 0, 500, 800, 100), 0.005);
     EXPECT_LT(show.brightness(window, 0, 0, 120, 80), 60);
     show.tap(window, XK_Escape);
     EXPECT_EQ(show.wait(30), 0) << show.errors();

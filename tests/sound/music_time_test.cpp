@@ -38,6 +38,37 @@ TEST_F(MusicTimeTest, ModuleTimeIsTheOrderNumberAndEndsOnTheOrderCount) {
     }
 }
 
+// The author's display shows a module's order and row as heard: four rows of 120 ms an order.
+TEST_F(MusicTimeTest, ModulePositionIsOrderAndRowAsHeard) {
+    const std::string mod = dir.file("orders.mod");
+    writeOrdersModule(mod);
+    player.setLooping(false);
+    loadModule(mod);
+    const double rowMs = kOrderMs / 4;
+    const struct {
+        int order, row;
+    } cases[] = {{0, 0}, {0, 1}, {0, 3}, {1, 0}, {1, 2}, {2, 1}, {3, 3}};
+    for (const auto& c : cases) {
+        at(c.order * kOrderMs + c.row * rowMs + rowMs / 2);
+        int order = -2, row = -2;
+        EXPECT_TRUE(player.modulePosition(order, row)) << c.order << ":" << c.row;
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(row, c.row);
+    }
+    at(4 * kOrderMs + 100);   // ended: no position
+    int order = 0, row = 0;
+    EXPECT_FALSE(player.modulePosition(order, row));
+    EXPECT_EQ(order, -1);
+    EXPECT_EQ(row, -1);
+
+    const std::string wav = dir.file("a.wav");
+    writeWav(wav, 22050);
+    loadStream(wav);
+    at(100);
+    EXPECT_FALSE(player.modulePosition(order, row));   // a stream has no order and row
+    EXPECT_EQ(order, -1);
+}
+
 // Bytes of 44.1 kHz 16-bit stereo whatever the file's own rate: the end is exact for each.
 TEST_F(MusicTimeTest, StreamTimeIsSecondsWithFractionsAndTheEndIsExact) {
     const struct {

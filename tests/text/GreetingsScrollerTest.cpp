@@ -82,6 +82,27 @@ TEST_F(GreetingsScrollerTest, EnglishKeepsTheSpanishTailAndStartsOver) {
     for (int i = 52; i < SCROLLER_SLOTS; ++i) EXPECT_STREQ(scroller.line(i), "");
 }
 
+// A reload with edited lines keeps the place when the new text still reaches it.
+TEST_F(GreetingsScrollerTest, ScriptLinesKeepThePlaceOnlyWhenTheyStillReachIt) {
+    const char* const five[] = {"a", "b", "c", "d", "e"};
+    const char* const two[] = {"x", "y"};
+    scroller.useLines(five, 5);
+    EXPECT_TRUE(scroller.scriptLines());
+    EXPECT_EQ(scroller.lastLine(), 4u);
+    for (int k = 1; k <= 3; ++k) scroller.updateAt(k * kStep);
+    EXPECT_EQ(scroller.last(), 3u);
+    scroller.useLines(five, 5);
+    EXPECT_EQ(scroller.last(), 3u);
+    scroller.useLines(two, 2);
+    EXPECT_EQ(scroller.last(), 0u);
+    EXPECT_STREQ(scroller.line(1), "y");
+    EXPECT_STREQ(scroller.line(2), "");
+    scroller.useBuiltIn();
+    EXPECT_FALSE(scroller.scriptLines());
+    EXPECT_STREQ(scroller.line(0), "En estas fechas tan se~aladas para la escena");
+    EXPECT_EQ(scroller.lastLine(), 51u);
+}
+
 // --- what is drawn, read back from the window ------------------------------------------------
 
 class ScrollerDrawTest : public ::testing::Test {
@@ -147,6 +168,26 @@ TEST_F(ScrollerDrawTest, EnglishLastPageHoldsLinesFortyToFortySeven) {
     EXPECT_EQ(litRows(s), "########........");
     advance(s, 1);
     EXPECT_EQ(litRows(s), "#...............");
+}
+
+// A script's lines are typed in the same layout: a page of ten from y 256 down, then over.
+TEST_F(ScrollerDrawTest, ScriptLinesDrawInTheSameLayoutAndNoneDrawNothing) {
+    GreetingsScroller s;
+    s.createFont();
+    s.setFontExtent(800, 600);
+    const char* lines[12];
+    for (int i = 0; i < 12; ++i) lines[i] = i == 2 ? "" : "line";
+    s.useLines(lines, 12);
+    EXPECT_EQ(litRows(s), "#...............");
+    advance(s, 3);
+    EXPECT_EQ(litRows(s), "##.#............");
+    advance(s, 7);   // the eleventh line starts a page
+    EXPECT_EQ(litRows(s), "#...............");
+    advance(s, 2);   // after the twelfth, the first again
+    EXPECT_EQ(litRows(s), "#...............");
+    EXPECT_EQ(s.last(), 0u);
+    s.useLines(lines, 0);
+    EXPECT_EQ(litRows(s), "................");
 }
 
 TEST_F(ScrollerDrawTest, MissingFontImagesReportOnceAndDrawNothing) {

@@ -89,8 +89,13 @@ bool writeGltf(const std::string& path, const SceneData& s) {
         const int nor = pack.floats(&m.normals[0].x, m.normals.size() * 3, 3, false);
         const int uv = pack.floats(m.uvs.data(), m.uvs.size(), 2, false);
         const int idx = pack.shorts(m.indices.data(), m.indices.size());
+        std::ostringstream targets;
+        for (size_t t = 0; t < m.targets.size(); ++t)
+            targets << (t ? "," : ",\"targets\":[") << "{\"POSITION\":" << pack.floats(&m.targets[t][0].x, m.targets[t].size() * 3, 3, true)
+                    << "}" << (t + 1 == m.targets.size() ? "]" : "");
         meshes << (i ? "," : "") << "{\"primitives\":[{\"attributes\":{\"POSITION\":" << pos << ",\"NORMAL\":" << nor
-               << ",\"TEXCOORD_0\":" << uv << "},\"indices\":" << idx << ",\"material\":" << s.meshMaterial[i] << "}]}";
+               << ",\"TEXCOORD_0\":" << uv << "},\"indices\":" << idx << ",\"material\":" << s.meshMaterial[i] << targets.str()
+               << "}]}";
     }
     for (size_t i = 0; i < s.materials.size(); ++i) {
         const MaterialData& m = s.materials[i];
@@ -134,6 +139,7 @@ bool writeGltf(const std::string& path, const SceneData& s) {
         };
         if (!t.translations.empty()) channel(&t.translations[0].x, t.translations.size() * 3, 3, "translation");
         if (!t.rotations.empty()) channel(&t.rotations[0].x, t.rotations.size() * 4, 4, "rotation");
+        if (!t.weights.empty()) channel(t.weights.data(), t.weights.size(), 1, "weights");
     }
     std::ofstream out(path + ".part");
     out << "{\"asset\":{\"version\":\"2.0\",\"generator\":\"Lumo modelgen\"},\"scene\":0,\"scenes\":[{\"nodes\":[" << list(s.roots)

@@ -19,6 +19,7 @@ struct MeshData {
     std::vector<V3> positions, normals;
     std::vector<float> uvs;                 // two a vertex
     std::vector<unsigned short> indices;
+    std::vector<std::vector<V3>> targets;   // morph targets: how far each moves every vertex
 };
 
 struct MaterialData {
@@ -47,12 +48,14 @@ struct LightData {
     float intensity = 1;
 };
 
-// Keys of one node: translations and/or rotations at times in seconds.
+// Keys of one node: translations, rotations and/or morph weights (as many a key as its mesh has
+// targets) at times in seconds.
 struct TrackData {
     int node = 0;
     std::vector<float> times;
     std::vector<V3> translations;
     std::vector<Q4> rotations;
+    std::vector<float> weights;
 };
 
 struct SceneData {

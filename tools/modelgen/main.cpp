@@ -3,6 +3,7 @@
 //
 //   modelgen out/vuelo.gltf      (also writes out/vuelo_suelo.jpg, the floor's picture)
 //   modelgen --dense out/d.gltf  a textured landscape of 131072 triangles, for the benchmark
+//   modelgen --dense --morph out/m.gltf  the same whose hills swell and sink (a morph target)
 //
 // The scene: a tiled floor, four columns, a turning and bobbing core "giro" with a moon "luna"
 // on an arm, an orange point light "farol", a sun "sol", the keyed camera flight "vuelo" (16 s,
@@ -175,8 +176,9 @@ SceneData buildScene(const std::string& picture) {
     return s;
 }
 
-// Four tiles of 128 x 128 rolling quads (16-bit indices hold one tile each).
-SceneData buildDense(const std::string& picture) {
+// Four tiles of 128 x 128 rolling quads (16-bit indices hold one tile each); with `morph`, each
+// with a target that doubles its hills, weighed 0, 1, 0 over 4 s.
+SceneData buildDense(const std::string& picture, bool morph) {
     SceneData s;
     s.pictures = {picture};
     s.materials = {{"tierra", {1, 1, 1, 1}, {0, 0, 0}, 0, 0.9f, 0}};
@@ -201,6 +203,16 @@ SceneData buildDense(const std::string& picture) {
                 const auto c = (unsigned short)(a + QUADS + 1), d = (unsigned short)(c + 1);
                 for (unsigned short k : {a, c, b, b, c, d}) m.indices.push_back(k);
             }
+        if (morph) {
+            m.targets.emplace_back();
+            for (const V3& p : m.positions) m.targets.back().push_back({0, p.y, 0});
+            TrackData t;
+            t.node = tile;
+            t.times = {0, 2, 4};
+            t.weights = {0, 1, 0};
+            s.tracks.push_back(t);
+            s.animationName = "oleaje";
+        }
         s.meshes.push_back(std::move(m));
         s.meshMaterial.push_back(0);
         NodeData n;
@@ -217,9 +229,10 @@ SceneData buildDense(const std::string& picture) {
 int main(int argc, char** argv) {
     CLI::App app{"Writes the show's authored 3D scene as glTF 2.0 (out.gltf, its .bin and its floor picture).",
                  "modelgen"};
-    bool dense = false;
+    bool dense = false, morph = false;
     std::string out;
     app.add_flag("--dense", dense, "A 131,072-triangle textured landscape instead (for the benchmark)");
+    app.add_flag("--morph", morph, "With --dense: the landscape's hills swell and sink (a morph target)");
     app.add_option("out", out, "The .gltf file to write")->required();
     int status = 0;
     if (!parseCommandLine(app, argc, argv, status)) return status;
@@ -228,7 +241,7 @@ int main(int argc, char** argv) {
     std::string stem = out.substr(folder.size());
     stem = stem.substr(0, stem.find_last_of('.'));
     const std::string picture = stem + "_suelo.jpg";
-    if (!writeFloorPicture(folder + picture) || !writeGltf(out, dense ? buildDense(picture) : buildScene(picture))) {
+    if (!writeFloorPicture(folder + picture) || !writeGltf(out, dense ? buildDense(picture, morph) : buildScene(picture))) {
         std::fprintf(stderr, "modelgen: cannot write %s\n", out.c_str());
         return 1;
     }

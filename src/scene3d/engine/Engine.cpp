@@ -181,9 +181,7 @@ void Engine::resetState() {
             restore(e.clock);
             if (random < startRandoms_.size()) e.rng = startRandoms_[random++];
             e.on = e.startOn;
-            e.alive = 0;
-            e.spawnDebt = 0;
-            e.burstTimer = 0;
+            resetParticles(e);
         }
     }
     for (Camera& c : world_.cameras) restore(c.clock);

@@ -118,10 +118,20 @@ struct Emitter {
     Color color = {1, 0.8f, 0.4f, 1};
     Color color2 = {1, 0.2f, 0.05f, 1};
     Blend blend = Blend::Add;
-    std::vector<Particle> pool;   // fixed at parse time
+    std::vector<Particle> pool;   // fixed at parse time: the live particles of the moment
     int alive = 0;
     float spawnDebt = 0, burstTimer = 0;
-    Random rng;
+    Random rng;                   // its state is the emitter's seed; particles draw from their own
+    // The emitter's own time and the spans of it during which it was on: every particle is a
+    // function of these, so a run, a jump and a capture show the same particles at a time.
+    double time = 0;
+    struct OnSpan {
+        double from, to;
+    };
+    static constexpr int ON_SPANS = 4;
+    OnSpan spans[ON_SPANS] = {};
+    int spanCount = 0;
+    bool spanOpen = false;
 };
 
 enum class Path { Fixed, Orbit, Dolly, Fly, Walk, File };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace zyl {
 
@@ -11,43 +12,117 @@ Vec3 jitterDirection(Random& rng, Vec3 dir, float spread) {
     return normalize(normalize(dir) + rng.inBall() * spread);
 }
 
-void spawnOne(Emitter& e, Vec3 at, Vec3 vel, Color tint) {
-    if (e.alive >= int(e.pool.size())) return;
-    Particle& p = e.pool[size_t(e.alive++)];
-    p.pos = at;
-    p.vel = vel;
-    p.age = 0;
-    p.life = e.life * e.rng.range(0.7f, 1.3f);
-    p.tint = tint;
+// A particle's own random numbers: from the emitter's seed and its number, never from the
+// order in which particles happened to be made.
+Random particleRandom(const Emitter& e, int64_t number, uint32_t salt) {
+    uint64_t x = uint64_t(number) * 0x9E3779B97F4A7C15ull ^ (uint64_t(e.rng.state) << 17) ^ salt;
+    x ^= x >> 31;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 29;
+    return Random(uint32_t(x ^ (x >> 32)));
 }
 
-void spawnBurst(Emitter& e) {
-    const Vec3 centre = e.pos + mul(e.rng.inBall(), e.box);
-    const Color tint = e.rainbow ? hueColor(e.rng.unit()) : Color{1, 1, 1, 1};
-    for (int i = 0; i < e.count; ++i) {
-        const float speed = e.speed * e.rng.range(1.0f - e.jitter, 1.0f);
-        spawnOne(e, centre, e.rng.onSphere() * speed, tint);
+// Where a particle is `age` seconds after it left `at` with `vel`: gravity along y and a drag
+// that slows it in proportion to its speed, solved exactly so any step size gives the same place.
+void flight(const Emitter& e, Vec3 at, Vec3 vel, float age, Particle& p) {
+    const float d = e.drag, g = e.gravity;
+    if (d > 1e-4f) {
+        const float decay = std::exp(-d * age);
+        const float gone = (1.0f - decay) / d;   // distance per unit of starting speed
+        const float terminal = g / d;
+        p.pos = at + vel * gone;
+        p.pos.y = at.y + terminal * age + (vel.y - terminal) * gone;
+        p.vel = vel * decay;
+        p.vel.y = terminal + (vel.y - terminal) * decay;
+    } else {
+        p.pos = at + vel * age;
+        p.pos.y += 0.5f * g * age * age;
+        p.vel = vel;
+        p.vel.y += g * age;
     }
 }
 
-void spawnStream(Emitter& e) {
-    const float speed = e.speed * e.rng.range(1.0f - e.jitter, 1.0f + e.jitter);
-    const Color tint = e.rainbow ? hueColor(e.rng.unit()) : Color{1, 1, 1, 1};
+// How particle `number` of a stream starts: place, velocity and tint.
+void streamStart(const Emitter& e, Random& rng, Vec3& at, Vec3& vel, Color& tint) {
+    const float speed = e.speed * rng.range(1.0f - e.jitter, 1.0f + e.jitter);
+    tint = e.rainbow ? hueColor(rng.unit()) : Color{1, 1, 1, 1};
     switch (e.shape) {
-        case EmitShape::Box: {
-            const Vec3 at = e.pos + mul(Vec3{e.rng.range(-1, 1), e.rng.range(-1, 1), e.rng.range(-1, 1)}, e.box);
-            spawnOne(e, at, jitterDirection(e.rng, e.dir, e.spread) * speed, tint);
+        case EmitShape::Box:
+            at = e.pos + mul(Vec3{rng.range(-1, 1), rng.range(-1, 1), rng.range(-1, 1)}, e.box);
+            vel = jitterDirection(rng, e.dir, e.spread) * speed;
             break;
-        }
         case EmitShape::Ring: {
-            const float a = e.rng.range(0, 2 * PI);
+            const float a = rng.range(0, 2 * PI);
             const Vec3 out = {std::cos(a), 0, std::sin(a)};
-            spawnOne(e, e.pos + out * e.radius, normalize(out * 0.3f + normalize(e.dir) + e.rng.inBall() * e.spread) * speed, tint);
+            at = e.pos + out * e.radius;
+            vel = normalize(out * 0.3f + normalize(e.dir) + rng.inBall() * e.spread) * speed;
             break;
         }
         default:
-            spawnOne(e, e.pos + e.rng.inBall() * e.radius * 0.1f, jitterDirection(e.rng, e.dir, e.spread) * speed, tint);
+            at = e.pos + rng.inBall() * e.radius * 0.1f;
+            vel = jitterDirection(rng, e.dir, e.spread) * speed;
             break;
+    }
+}
+
+bool wasOn(const Emitter& e, double t) {
+    for (int i = 0; i < e.spanCount; ++i)
+        if (t >= e.spans[i].from && t < e.spans[i].to) return true;
+    return false;
+}
+
+// Notes the emitter being switched on or off at its current time.
+void followSwitch(Emitter& e) {
+    if (e.on == e.spanOpen) return;
+    if (e.on) {
+        if (e.spanCount == Emitter::ON_SPANS) {   // the oldest span's particles are long gone
+            for (int i = 1; i < Emitter::ON_SPANS; ++i) e.spans[i - 1] = e.spans[i];
+            --e.spanCount;
+        }
+        e.spans[e.spanCount++] = {e.time, 1e300};
+    } else if (e.spanCount > 0) {
+        e.spans[e.spanCount - 1].to = e.time;
+    }
+    e.spanOpen = e.on;
+}
+
+// Births lie on a fixed grid of the emitter's time (every 1 / rate seconds), newest first, so the
+// pool holds the youngest when it is full.
+void gatherLive(Emitter& e) {
+    e.alive = 0;
+    if (!(e.rate > 0) || e.pool.empty() || e.spanCount == 0) return;
+    const double period = 1.0 / double(e.rate);
+    const double oldest = e.time - double(e.life) * 1.3;
+    const bool burst = e.shape == EmitShape::Burst;
+    const int perBirth = burst ? std::max(1, e.count) : 1;
+    // A bound on the births looked at, so a very high rate switched off costs no more than a full pool.
+    int looked = 0;
+    for (int64_t n = int64_t(std::floor(e.time / period)); n >= 0 && looked < 65536; --n, ++looked) {
+        const double born = double(n) * period;
+        if (born < oldest || e.alive >= int(e.pool.size())) break;
+        if (!wasOn(e, born)) continue;
+        const float age = float(e.time - born);
+        Vec3 at, vel;
+        Color tint;
+        Random shared = particleRandom(e, n, 0x51u);
+        if (burst) {
+            at = e.pos + mul(shared.inBall(), e.box);
+            tint = e.rainbow ? hueColor(shared.unit()) : Color{1, 1, 1, 1};
+        }
+        for (int i = 0; i < perBirth && e.alive < int(e.pool.size()); ++i) {
+            Random rng = particleRandom(e, n * perBirth + i, 0xA7u);
+            if (burst)
+                vel = rng.onSphere() * (e.speed * rng.range(1.0f - e.jitter, 1.0f));
+            else
+                streamStart(e, rng, at, vel, tint);
+            const float life = e.life * rng.range(0.7f, 1.3f);
+            if (age >= life) continue;
+            Particle& p = e.pool[size_t(e.alive++)];
+            flight(e, at, vel, age, p);
+            p.age = age;
+            p.life = life;
+            p.tint = tint;
+        }
     }
 }
 
@@ -59,43 +134,23 @@ void preparePool(Emitter& e) {
                        : e.rate * e.life * 1.35f + 8.0f;
     wanted = clampf(wanted, 8.0f, float(PARTICLE_POOL_MAX));
     e.pool.assign(size_t(wanted), Particle{});
+    resetParticles(e);
+}
+
+void resetParticles(Emitter& e) {
     e.alive = 0;
     e.spawnDebt = 0;
     e.burstTimer = 0;
+    e.time = 0;
+    e.spanCount = 0;
+    e.spanOpen = false;
 }
 
 void simulate(Emitter& e, float seconds) {
+    followSwitch(e);
     if (seconds <= 0) return;
-    const float drag = std::max(0.0f, 1.0f - e.drag * seconds);
-    for (int i = 0; i < e.alive;) {
-        Particle& p = e.pool[size_t(i)];
-        p.age += seconds;
-        if (p.age >= p.life) {
-            p = e.pool[size_t(--e.alive)];   // swap-remove: order does not matter for additive sprites
-            continue;
-        }
-        p.vel.y += e.gravity * seconds;
-        p.vel = p.vel * drag;
-        p.pos = p.pos + p.vel * seconds;
-        ++i;
-    }
-    if (!e.on) {
-        e.spawnDebt = 0;
-        return;
-    }
-    if (e.shape == EmitShape::Burst) {
-        e.burstTimer -= seconds;
-        while (e.burstTimer <= 0) {
-            spawnBurst(e);
-            e.burstTimer += e.rate > 0 ? 1.0f / e.rate : 1e9f;
-        }
-        return;
-    }
-    e.spawnDebt += e.rate * seconds;
-    while (e.spawnDebt >= 1.0f) {
-        spawnStream(e);
-        e.spawnDebt -= 1.0f;
-    }
+    e.time += double(seconds);
+    gatherLive(e);
 }
 
 void drawParticles(const Emitter& e, Vec3 right, Vec3 up, Pass pass, float brightness) {

@@ -1,4 +1,4 @@
-// Particle emitters: a fixed pool per emitter, simulated by real time and drawn as camera-facing
+// Particle emitters: a fixed pool per emitter, its particles worked out from the emitter's time and drawn as camera-facing
 // sprites.
 #pragma once
 
@@ -11,7 +11,11 @@ constexpr int PARTICLE_POOL_MAX = 4096;
 
 // Sizes the emitter's pool for its rate, life and burst size (capped at PARTICLE_POOL_MAX).
 void preparePool(Emitter& e);
-// Advances by `seconds`; spawns only while the emitter is on.
+// Back to the emitter's start: no particles, its time at 0.
+void resetParticles(Emitter& e);
+// Advances the emitter's time by `seconds` and sets the pool to the particles alive then. Each
+// particle is born on a fixed grid of that time while the emitter is on, and its path is a
+// function of its age alone, so the same time shows the same particles however it was reached.
 void simulate(Emitter& e, float seconds);
 // Draws the live particles as quads spanned by the camera's right and up vectors, their colour
 // times `brightness`. The caller has set blending, depth and the sprite texture.

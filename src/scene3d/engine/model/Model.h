@@ -50,7 +50,8 @@ struct Bone {
 
 // Triangles with interleaved position, normal and texture coordinate (8 floats a vertex).
 // A skinned mesh keeps its rest pose and is skinned on the processor before each draw, into
-// arrays sized when read.
+// arrays sized when read. A morphed one keeps it too, with how far each target moves every
+// vertex; it is blended into `morphed` (and the vertex buffer) only when its weights change.
 struct ModelMesh {
     int material = 0;
     int node = -1;                   // the node drawing it (skinned meshes: the first)
@@ -61,15 +62,34 @@ struct ModelMesh {
     std::vector<Bone> bones;
     std::vector<float> skinned;      // the posed vertices, same layout
     std::vector<uint8_t> weighted;   // vertices some bone pulls
+    uint32_t targetCount = 0;
+    std::vector<float> targetDeltas; // per target and vertex: position and normal moves (6 floats)
+    std::vector<float> defaultWeights;   // the file's still weights, one a target
+    std::vector<float> morphed;      // the rest pose blended with the weights in `blendedWeights`
+    std::vector<float> blendedWeights;   // NaN until first blended
+    bool bufferStale = false;        // `morphed` changed since the vertex buffer was filled
 
     bool isSkinned() const { return !bones.empty(); }
+    bool isMorphed() const { return targetCount > 0; }
+    // The vertices skinning starts from: the morphed shape, or the rest pose.
+    const std::vector<float>& shape() const { return isMorphed() ? morphed : vertices; }
 };
 
-// Keyframes of one node, times in seconds.
+// Keyframes of one node, times in seconds; a stepped channel holds each key until the next.
 struct NodeTrack {
     std::vector<float> positionTimes, rotationTimes, scaleTimes;
     std::vector<Vec3> positions, scales;
     std::vector<Quat> rotations;
+    bool positionStep = false, rotationStep = false, scaleStep = false;
+};
+
+// Keyframes of the morph weights of one node's meshes: `targetCount` weights a key.
+struct MorphTrack {
+    int node = -1;
+    uint32_t targetCount = 0;
+    size_t offset = 0;               // where its weights sit in ModelUse::morphWeights
+    bool step = false;
+    std::vector<float> times, weights;
 };
 
 struct ModelNode {
@@ -79,6 +99,8 @@ struct ModelNode {
     Quat rotation;
     std::vector<int> meshes;
     int track = -1;
+    int morphTrack = -1;
+    std::vector<float> stillWeights; // morph weights for its meshes when not keyed (else theirs)
 };
 
 struct ModelCamera {
@@ -108,6 +130,8 @@ struct Model {
     std::vector<ModelCamera> cameras;
     std::vector<ModelLight> lights;
     std::vector<NodeTrack> tracks;
+    std::vector<MorphTrack> morphTracks;
+    size_t morphWeightCount = 0;     // the weights of every morph track together
     float duration = 0;              // seconds of the animation; 0: still
     size_t triangles = 0;
     bool uploaded = false;
@@ -125,6 +149,7 @@ struct ModelUse {
     std::vector<uint8_t> nodeShown;   // as set by regions
     std::vector<uint8_t> visible;     // the node and all its parents shown
     std::vector<Mat4> pose;           // node to model space
+    std::vector<float> morphWeights;  // every morph track's weights at that time
     bool blendSet = false, litSet = false, specularSet = false, shininessSet = false;
 };
 
@@ -134,7 +159,7 @@ float animationTime(const Model& model, float seconds);
 Mat4 nodeTransform(const Model& model, int i, float t);
 // Node to model space at animation time `t`, walking up the parents.
 Mat4 nodeToModel(const Model& model, int i, float t);
-// Fills use.pose and use.visible for animation time `t`.
+// Fills use.pose, use.visible and use.morphWeights for animation time `t`.
 void poseModel(ModelUse& use, float t);
 // True when the object is a model with a node of that name.
 bool hasNode(const Object& o, const char* name);
@@ -142,7 +167,11 @@ bool hasNode(const Object& o, const char* name);
 bool showNode(const Object& o, const char* name, bool shown);
 // Every node of a model object shown again, as read.
 void showAllNodes(const Object& o);
-// Poses a skinned mesh for the node pose `pose` into mesh.skinned, in the space of `node`.
+// Blends a morphed mesh for `count` weights (missing ones are 0) into mesh.morphed, unless it
+// holds these weights already; then marks the vertex buffer stale.
+void morphMesh(ModelMesh& mesh, const float* weights, size_t count);
+// Poses a skinned mesh (from its morphed shape, if any) for the node pose `pose` into
+// mesh.skinned, in the space of `node`.
 void skinMesh(ModelMesh& mesh, const std::vector<Mat4>& pose, int node);
 // Where an object's model space sits in the scene at its clock time (pos, rot + spin, scale).
 Mat4 placement(const Object& o);

@@ -81,11 +81,29 @@ bool applyMaterial(const Object& o, const ModelMaterial& mat, const DrawContext&
     return true;
 }
 
-void drawMesh(const ModelMesh& mesh) {
+// The weights a morphed mesh takes at node `node`: the node's keys, else its still weights,
+// else the mesh's.
+void morphFor(ModelMesh& mesh, const ModelUse& use, int node) {
+    const ModelNode& n = use.file->nodes[size_t(node)];
+    const int track = n.morphTrack;
+    if (track < 0) {
+        const std::vector<float>& still = n.stillWeights.empty() ? mesh.defaultWeights : n.stillWeights;
+        morphMesh(mesh, still.data(), still.size());
+        return;
+    }
+    const MorphTrack& t = use.file->morphTracks[size_t(track)];
+    morphMesh(mesh, &use.morphWeights[t.offset], t.targetCount);
+}
+
+void drawMesh(ModelMesh& mesh) {
     if (!mesh.vertexBuffer || mesh.indexCount == 0) return;
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
-    if (mesh.isSkinned())
+    if (mesh.isSkinned()) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(mesh.skinned.size() * sizeof(float)), mesh.skinned.data());
+    } else if (mesh.bufferStale) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(mesh.morphed.size() * sizeof(float)), mesh.morphed.data());
+    }
+    mesh.bufferStale = false;
     glVertexPointer(3, GL_FLOAT, STRIDE, offset(0));
     glNormalPointer(GL_FLOAT, STRIDE, offset(3));
     glTexCoordPointer(2, GL_FLOAT, STRIDE, offset(6));
@@ -124,11 +142,12 @@ void Model::upload() {
         glGenBuffers(1, &mesh.vertexBuffer);
         glGenBuffers(1, &mesh.indexBuffer);
         glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+        const bool changing = mesh.isSkinned() || mesh.isMorphed();
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.vertices.size() * sizeof(float)), mesh.vertices.data(),
-                     mesh.isSkinned() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+                     changing ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(), GL_STATIC_DRAW);
-        if (!mesh.isSkinned()) std::vector<float>().swap(mesh.vertices);   // skins keep their rest pose
+        if (!changing) std::vector<float>().swap(mesh.vertices);   // skins and morphs keep their rest pose
         std::vector<uint32_t>().swap(mesh.indices);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -187,7 +206,7 @@ void setModelLights(const Scene& scene, int first) {
 void drawModel(const Object& o, const DrawContext& dc, bool blended) {
     if (!o.visible || !o.model || !o.model->file->uploaded) return;
     const ModelUse& use = *o.model;
-    Model& m = *use.file;   // skins are posed into their mesh's arrays
+    Model& m = *use.file;   // skins and morphs are posed into their mesh's arrays
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -200,7 +219,7 @@ void drawModel(const Object& o, const DrawContext& dc, bool blended) {
         if (!use.visible[i]) continue;
         bool placed = false;
         for (const int k : m.nodes[i].meshes) {
-            const ModelMesh& mesh = m.meshes[size_t(k)];
+            ModelMesh& mesh = m.meshes[size_t(k)];
             const ModelMaterial& mat = m.materials[size_t(mesh.material)];
             const Blend blend = blendOf(o, mat);
             if ((blend != Blend::Opaque) != blended || !applyMaterial(o, mat, dc, blend)) continue;
@@ -209,7 +228,9 @@ void drawModel(const Object& o, const DrawContext& dc, bool blended) {
                 glMultMatrixf(use.pose[i].m);
                 placed = true;
             }
-            if (mesh.isSkinned()) skinMesh(m.meshes[size_t(k)], use.pose, int(i));   // once per draw: uses share the mesh
+            // Once per draw: uses share the mesh. Morphs blend again only when the weights changed.
+            if (mesh.isMorphed()) morphFor(mesh, use, int(i));
+            if (mesh.isSkinned()) skinMesh(mesh, use.pose, int(i));
             drawMesh(mesh);
         }
         if (placed) glPopMatrix();

@@ -86,6 +86,7 @@ void readModel(const Attributes& a, const char* scriptFile, int sceneIndex, Scen
     use->nodeShown.assign(model->nodes.size(), 1);
     use->visible.assign(model->nodes.size(), 1);
     use->pose.resize(model->nodes.size());
+    use->morphWeights.assign(model->morphWeightCount, 0.0f);
     use->blendSet = a.has("blend");
     use->litSet = a.has("lit");
     use->specularSet = a.has("specular");

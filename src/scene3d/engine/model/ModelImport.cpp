@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
+#include "model/GltfExtras.h"
 #include "model/ModelCache.h"
 
 namespace zyl {
@@ -22,6 +25,8 @@ constexpr size_t VERTICES_MAX = 4u << 20, TRIANGLES_MAX = 4u << 20;
 constexpr size_t NODES_MAX = 65536, MESHES_MAX = 65536, KEYS_MAX = 1u << 20;
 constexpr int DEPTH_MAX = 256;
 constexpr size_t CAMERAS_MAX = 64, LIGHTS_MAX = 64;
+constexpr size_t TARGET_VERTICES_MAX = 8u << 20;   // morph targets times their vertices, all meshes
+constexpr size_t TARGETS_MAX = 256;                // a mesh
 
 Vec3 vec(const aiVector3D& v) { return {v.x, v.y, v.z}; }
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -96,6 +101,7 @@ public:
         readCameras(s, m);
         readLights(s, m);
         if (!readAnimation(s, m, error)) return false;
+        if (gltf() && (!m.tracks.empty() || morphed(m))) readGltfExtras(m);
         return true;
     }
 
@@ -111,10 +117,10 @@ private:
         return false;
     }
 
+    // The first node of that name.
     int nodeNamed(const aiString& name) const {
-        for (size_t i = 0; i < fullNames_.size(); ++i)
-            if (fullNames_[i] == name.C_Str()) return int(i);
-        return -1;
+        const auto it = nodeIndex_.find(name.C_Str());
+        return it == nodeIndex_.end() ? -1 : it->second;
     }
 
     // Depth first, so that a parent always comes before its children.
@@ -145,7 +151,7 @@ private:
             for (unsigned i = 0; i < p.node->mNumMeshes; ++i) n.meshes.push_back(int(p.node->mMeshes[i]));
             const int index = int(m.nodes.size());
             m.nodes.push_back(std::move(n));
-            fullNames_.push_back(name);
+            nodeIndex_.emplace(name, index);
             for (unsigned c = p.node->mNumChildren; c-- > 0;)
                 if (p.node->mChildren[c]) stack.push_back({p.node->mChildren[c], index, p.depth + 1});
         }
@@ -189,8 +195,10 @@ private:
             if (aiGetMaterialColor(a, AI_MATKEY_BASE_COLOR, &c) == AI_SUCCESS ||
                 aiGetMaterialColor(a, AI_MATKEY_COLOR_DIFFUSE, &c) == AI_SUCCESS)
                 mat.base = {c.r, c.g, c.b, c.a};
+            // Readers that put the alpha in the colour often state it as the opacity too (glTF):
+            // the smaller of the two, not their product.
             float opacity = 1;
-            if (a->Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS && opacity < 1) mat.base.a *= clampf(opacity, 0, 1);
+            if (a->Get(AI_MATKEY_OPACITY, opacity) == AI_SUCCESS && opacity < 1) mat.base.a = std::min(mat.base.a, clampf(opacity, 0, 1));
             if (aiGetMaterialColor(a, AI_MATKEY_COLOR_EMISSIVE, &c) == AI_SUCCESS) {
                 float strength = 1;
                 a->Get(AI_MATKEY_EMISSIVE_INTENSITY, strength);
@@ -231,7 +239,7 @@ private:
 
     bool readMeshes(const aiScene* s, Model& m, std::string& error) {
         size_t vertices = 0;
-        bool skinned = false, morphed = false;
+        bool skinned = false, unmorphed = false;
         for (unsigned i = 0; i < s->mNumMeshes; ++i) {
             const aiMesh* a = s->mMeshes[i];
             ModelMesh mesh;
@@ -262,7 +270,8 @@ private:
             m.triangles += mesh.indices.size() / 3;
             if (m.triangles > TRIANGLES_MAX) return fail(error, "has more than 4 million triangles");
             if (a->HasBones() && !mesh.vertices.empty() && !readBones(a, mesh)) skinned = true;
-            morphed = morphed || a->mNumAnimMeshes > 0;
+            if (a->mNumAnimMeshes > 0 && !mesh.vertices.empty() && !readTargets(a, mesh)) unmorphed = true;
+            meshNames_.push_back(a->mName.C_Str());
             m.meshes.push_back(std::move(mesh));
         }
         for (size_t i = 0; i < m.nodes.size(); ++i) {
@@ -273,7 +282,36 @@ private:
                 if (m.meshes[size_t(k)].node < 0) m.meshes[size_t(k)].node = int(i);
         }
         if (skinned) notes_.push_back("a skin names bones that are not nodes of the file; drawn in its rest pose");
-        if (morphed) notes_.push_back("morph targets are not played");
+        if (unmorphed) notes_.push_back("morph targets beyond 256 a mesh or 8 million vertices in all, or not the size of their mesh, are not played");
+        return true;
+    }
+
+    // Each target as moves from the rest pose (the importer gives whole shapes). False when
+    // they are left out: too many, or not the size of their mesh.
+    bool readTargets(const aiMesh* a, ModelMesh& mesh) {
+        const size_t count = a->mNumAnimMeshes, n = a->mNumVertices;
+        targetVertices_ += count * n;
+        if (count > TARGETS_MAX || targetVertices_ > TARGET_VERTICES_MAX) return false;
+        for (size_t t = 0; t < count; ++t) {
+            const aiAnimMesh* target = a->mAnimMeshes[t];
+            if (!target || target->mNumVertices != n || !target->mVertices) return false;
+        }
+        mesh.targetDeltas.assign(count * n * 6, 0.0f);
+        mesh.defaultWeights.assign(count, 0.0f);
+        for (size_t t = 0; t < count; ++t) {
+            const aiAnimMesh* target = a->mAnimMeshes[t];
+            mesh.defaultWeights[t] = std::isfinite(target->mWeight) ? target->mWeight : 0.0f;
+            for (size_t v = 0; v < n; ++v) {
+                float* d = &mesh.targetDeltas[(t * n + v) * 6];
+                const aiVector3D p = target->mVertices[v] - a->mVertices[v];
+                const aiVector3D q = target->mNormals && a->mNormals ? target->mNormals[v] - a->mNormals[v] : aiVector3D();
+                const float moves[6] = {p.x, p.y, p.z, q.x, q.y, q.z};
+                for (int k = 0; k < 6; ++k) d[k] = std::isfinite(moves[k]) ? moves[k] : 0.0f;
+            }
+        }
+        mesh.targetCount = uint32_t(count);
+        mesh.morphed = mesh.vertices;
+        mesh.blendedWeights.assign(count, std::nanf(""));
         return true;
     }
 
@@ -396,15 +434,86 @@ private:
             m.nodes[size_t(node)].track = int(m.tracks.size());
             m.tracks.push_back(std::move(t));
         }
+        if (!readMorphChannels(a, ticks, m, total, last)) return fail(error, "has more than a million animation keys");
         const float stated = float(a->mDuration / ticks);
         m.duration = std::isfinite(stated) && stated > last ? stated : last;
+        return true;
+    }
+
+    static bool morphed(const Model& m) {
+        for (const ModelMesh& mesh : m.meshes)
+            if (mesh.isMorphed()) return true;
+        return false;
+    }
+
+    // Stepped channels and nodes' own morph weights, from the file's JSON.
+    void readGltfExtras(Model& m) const {
+        const GltfExtras extras = gltfExtras(path_);
+        for (const SteppedChannel& c : extras.stepped) {
+            const int node = nodeNamed(aiString(c.node));
+            if (node < 0) continue;
+            const ModelNode& n = m.nodes[size_t(node)];
+            if (c.path == "weights" && n.morphTrack >= 0) m.morphTracks[size_t(n.morphTrack)].step = true;
+            if (n.track < 0) continue;
+            NodeTrack& t = m.tracks[size_t(n.track)];
+            if (c.path == "translation") t.positionStep = true;
+            if (c.path == "rotation") t.rotationStep = true;
+            if (c.path == "scale") t.scaleStep = true;
+        }
+        for (const NodeWeights& w : extras.nodeWeights) {
+            const int node = nodeNamed(aiString(w.node));
+            if (node >= 0 && w.weights.size() <= TARGETS_MAX) m.nodes[size_t(node)].stillWeights = w.weights;
+        }
+    }
+
+    // The node a morph channel names: a node, or else the node drawing a mesh of that name.
+    int morphedNode(const aiString& name, const Model& m) const {
+        const int node = nodeNamed(name);
+        if (node >= 0) return node;
+        for (size_t k = 0; k < meshNames_.size(); ++k)
+            if (meshNames_[k] == name.C_Str()) return m.meshes[k].node;
+        return -1;
+    }
+
+    // Weight keys for the morphed meshes of a node: each key names some targets and their weights,
+    // the others weigh 0.
+    bool readMorphChannels(const aiAnimation* a, double ticks, Model& m, size_t& total, float& last) {
+        for (unsigned i = 0; i < a->mNumMorphMeshChannels; ++i) {
+            const aiMeshMorphAnim* ch = a->mMorphMeshChannels[i];
+            const int node = ch ? morphedNode(ch->mName, m) : -1;
+            if (node < 0 || m.nodes[size_t(node)].morphTrack >= 0) continue;
+            MorphTrack track;
+            track.node = node;
+            for (int k : m.nodes[size_t(node)].meshes) track.targetCount = std::max(track.targetCount, m.meshes[size_t(k)].targetCount);
+            if (track.targetCount == 0 || ch->mNumKeys == 0) continue;
+            total += size_t(ch->mNumKeys) * track.targetCount;
+            if (total > KEYS_MAX) return false;
+            for (unsigned k = 0; k < ch->mNumKeys; ++k) {
+                const aiMeshMorphKey& key = ch->mKeys[k];
+                const float t = float(key.mTime / ticks);
+                if (!std::isfinite(t) || (!track.times.empty() && t < track.times.back())) continue;
+                track.times.push_back(t);
+                track.weights.resize(track.weights.size() + track.targetCount, 0.0f);
+                float* w = &track.weights[track.weights.size() - track.targetCount];
+                for (unsigned j = 0; j < key.mNumValuesAndWeights && key.mValues && key.mWeights; ++j)
+                    if (key.mValues[j] < track.targetCount && std::isfinite(key.mWeights[j])) w[key.mValues[j]] = float(key.mWeights[j]);
+            }
+            if (track.times.empty()) continue;
+            last = std::max(last, track.times.back());
+            track.offset = m.morphWeightCount;
+            m.morphWeightCount += track.targetCount;
+            m.nodes[size_t(node)].morphTrack = int(m.morphTracks.size());
+            m.morphTracks.push_back(std::move(track));
+        }
         return true;
     }
 
     const std::string& path_;
     ModelCache& cache_;
     std::vector<std::string>& notes_;
-    std::vector<std::string> fullNames_;
+    std::unordered_map<std::string, int> nodeIndex_;   // full names, which nodes keep cut short
+    std::vector<std::string> meshNames_;
+    size_t targetVertices_ = 0;
 };
 
 }  // namespace

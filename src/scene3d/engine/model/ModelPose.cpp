@@ -1,5 +1,6 @@
 // Where the nodes of a model are at a time: keyframes interpolated (linear, rotations along the
-// shorter arc), parents before children.
+// shorter arc, or held until the next key where the file steps), parents before children; and
+// the morph weights of its nodes at that time.
 #include <algorithm>
 
 #include "model/Model.h"
@@ -19,20 +20,29 @@ int keyAt(const std::vector<float>& times, float t, float& f) {
     return next - 1;
 }
 
-Vec3 sample(const std::vector<float>& times, const std::vector<Vec3>& values, float t, Vec3 fallback) {
+Vec3 sample(const std::vector<float>& times, const std::vector<Vec3>& values, bool step, float t, Vec3 fallback) {
     if (values.empty()) return fallback;
     float f;
     const int k = keyAt(times, t, f);
-    if (f <= 0 || size_t(k) + 1 >= values.size()) return values[size_t(k)];
+    if (step || f <= 0 || size_t(k) + 1 >= values.size()) return values[size_t(k)];
     return lerp(values[size_t(k)], values[size_t(k) + 1], f);
 }
 
-Quat sample(const std::vector<float>& times, const std::vector<Quat>& values, float t, Quat fallback) {
+Quat sample(const std::vector<float>& times, const std::vector<Quat>& values, bool step, float t, Quat fallback) {
     if (values.empty()) return fallback;
     float f;
     const int k = keyAt(times, t, f);
-    if (f <= 0 || size_t(k) + 1 >= values.size()) return values[size_t(k)];
+    if (step || f <= 0 || size_t(k) + 1 >= values.size()) return values[size_t(k)];
     return slerp(values[size_t(k)], values[size_t(k) + 1], f);
+}
+
+void sampleWeights(const MorphTrack& track, float t, float* out) {
+    const size_t n = track.targetCount;
+    float f;
+    const size_t k = size_t(keyAt(track.times, t, f));
+    const float* a = &track.weights[k * n];
+    const float* b = track.step || f <= 0 || k + 1 >= track.times.size() ? a : a + n;
+    for (size_t i = 0; i < n; ++i) out[i] = a[i] + (b[i] - a[i]) * f;
 }
 
 }  // namespace
@@ -53,8 +63,9 @@ Mat4 nodeTransform(const Model& model, int i, float t) {
     const ModelNode& n = model.nodes[size_t(i)];
     if (n.track < 0) return Mat4::compose(n.translation, n.rotation, n.scale);
     const NodeTrack& k = model.tracks[size_t(n.track)];
-    return Mat4::compose(sample(k.positionTimes, k.positions, t, n.translation),
-                         sample(k.rotationTimes, k.rotations, t, n.rotation), sample(k.scaleTimes, k.scales, t, n.scale));
+    return Mat4::compose(sample(k.positionTimes, k.positions, k.positionStep, t, n.translation),
+                         sample(k.rotationTimes, k.rotations, k.rotationStep, t, n.rotation),
+                         sample(k.scaleTimes, k.scales, k.scaleStep, t, n.scale));
 }
 
 Mat4 nodeToModel(const Model& model, int i, float t) {
@@ -71,6 +82,7 @@ void poseModel(ModelUse& use, float t) {
         use.pose[i] = p >= 0 ? use.pose[size_t(p)] * local : local;
         use.visible[i] = use.nodeShown[i] && (p < 0 || use.visible[size_t(p)]);
     }
+    for (const MorphTrack& track : model.morphTracks) sampleWeights(track, t, &use.morphWeights[track.offset]);
 }
 
 bool hasNode(const Object& o, const char* name) { return o.model && o.model->file->findNode(name) >= 0; }
@@ -89,7 +101,7 @@ bool showNode(const Object& o, const char* name, bool shown) {
 
 void skinMesh(ModelMesh& mesh, const std::vector<Mat4>& pose, int node) {
     float* out = mesh.skinned.data();
-    const float* rest = mesh.vertices.data();
+    const float* rest = mesh.shape().data();
     const size_t count = mesh.weighted.size();
     for (size_t v = 0; v < count; ++v) {
         float* o = out + v * 8;
