@@ -225,6 +225,7 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     showFrame();
 
     theEngine.loadEffectList(scriptFile);
+    theEngine.warmUpDrawing();
     theEngine.startMusic(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     theEngine.tickRate = SHOW_TICK_RATE;

@@ -35,6 +35,11 @@ public:
 
     // Script loaders
     void loadEffectList(const char* fileName);
+    // After loading: draws every scene of the timeline once, small, in the window and in every
+    // layer, every layer's image and a glyph once, then clears what it drew. The driver makes what a
+    // first draw needs (its per-context programs for each state) during loading, not in a frame
+    // of the show. Changes nothing that startMusic does not set again.
+    void warmUpDrawing();
     void loadObjects2D(const char* fileName);
     // The script's own greetings lines (<greetings>, by the chosen language) and key map
     // (<keys>); without the sections, the built-in text and key table. Read after the 2D

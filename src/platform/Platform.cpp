@@ -2,6 +2,8 @@
 // the clock and GL entry points.
 #include "platform/Platform.h"
 
+#include <cstdint>
+
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -16,9 +18,9 @@ bool keys[256] = {};
 bool active = true;
 
 namespace {
-// Keys that went down since the last takeKeyPresses: a press and release within one frame
-// still counts once.
-bool keysHit[256] = {};
+// Presses not yet handed to a pass, per key: a double tap within one frame is two presses, handed
+// out one pass after the other.
+uint8_t keysHit[256] = {};
 // The last mouse click since takeClick, in window pixels from the top left.
 bool clicked = false;
 int clickX = 0, clickY = 0;
@@ -319,7 +321,7 @@ void applyKey(int vk, bool down, bool altHeld) {
         // Keys pressed together with Alt, and F10, are system keys: they never reach the state.
         if (altHeld || vk == VK_F10) return;
         keys[vk] = true;
-        keysHit[vk] = true;
+        if (keysHit[vk] < 255) ++keysHit[vk];
     } else {
         // A release always clears, so that a key let go while Alt is held does not stick.
         keys[vk] = false;
@@ -353,9 +355,9 @@ void showCursor(bool on) {
 
 void takeKeyPresses(bool out[256], bool pressed[256]) {
     for (int i = 0; i < 256; ++i) {
-        out[i] = keys[i] || keysHit[i];
-        if (pressed) pressed[i] = keysHit[i];
-        keysHit[i] = false;
+        out[i] = keys[i] || keysHit[i] > 0;
+        if (pressed) pressed[i] = keysHit[i] > 0;
+        if (keysHit[i] > 0) --keysHit[i];
     }
 }
 

@@ -100,7 +100,8 @@ void resetInput();
 // The keys for one pass of the main loop: those held now and those pressed since the last
 // call, even if already released (a quick tap within one frame). `pressed`, when given, gets
 // the keys that went down since the last call (a release and a new press within one frame
-// still count as a new press). Clears the presses.
+// still count as a new press). Takes one press of each key: a key tapped twice within one
+// frame is pressed again in the next pass.
 void takeKeyPresses(bool out[256], bool pressed[256] = nullptr);
 
 // The last left click since the previous call, in window pixels from the top left.

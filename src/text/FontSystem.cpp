@@ -1,18 +1,22 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include "text/FontSystem.h"
+
+#include <GL/glext.h>
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "fx/OrthoPass.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
+#include "text/GlyphProgram.h"
 
 namespace {
 
 constexpr int kImageWidth = 256;
 constexpr int kImageHeight = 128;
-constexpr int kGlyphCount = 95;  // printable ASCII, 32..126
 constexpr int kFirstCode = 32;
 constexpr int kLastCode = 126;
 
@@ -21,12 +25,6 @@ enum class Load { Uploaded, Missing, Refused };
 void reportMissing() {
     platform::messageBox("FontSystem Error", "Loading ERROR", platform::Buttons::Ok,
                          platform::Icon::Information);
-}
-
-// Draws one glyph cell, 16 x 16 units, with the given texture rectangle.
-void cellQuad(float s0, float s1, float t0, float t1) {
-    const QuadTexCoords cell = textureRect(s0, t0, s1, t1);
-    drawQuad(0, 0, 16, 16, &cell);
 }
 
 // Decodes one font image and uploads it into `texture`. Only a 256 x 128 image is taken: the
@@ -77,40 +75,68 @@ FontSystem::FontSystem(const char* colourPath, const char* maskPath) {
     if (loadImage(reader_, colourPath, colourTexture_, GL_NEAREST) != Load::Uploaded) return;
     if (loadImage(reader_, maskPath, maskTexture_, GL_LINEAR) != Load::Uploaded) return;
 
-    listBase_ = glGenLists(kGlyphCount);
-    if (listBase_ == 0) return;
-    for (int g = 0; g < kGlyphCount; ++g) {
-        const float column = float(g % 16);
-        const float row = float(g / 16);
-        const float s0 = column / 16.0f;
-        const float s1 = s0 + 0.0625f;
-        // 0.12 rather than a full row's 0.125, so the next row up does not bleed in.
-        const float t1 = 1.0f - row / 8.0f;
-        const float t0 = t1 - 0.12f;
-
-        glNewList(listBase_ + GLuint(g), GL_COMPILE);
-        // The mask darkens the glyph's shape, then the colour image is added over it.
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_DST_COLOR, GL_ZERO);
-        glBindTexture(GL_TEXTURE_2D, maskTexture_);
-        glColor4f(1, 1, 1, 1);
-        cellQuad(s0, s1, t0, t1);
-        glBlendFunc(GL_ONE, GL_ONE);
-        glBindTexture(GL_TEXTURE_2D, colourTexture_);
-        glColor4f(1, 1, 1, 1);
-        cellQuad(s0, s1, t0, t1);
-        glTranslated(10, 0, 0);
-        glEndList();
-    }
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    if (buffer == 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof quads_), nullptr, GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    vertexBuffer_ = buffer;
+    program_ = glyph_program::make();
 }
 
 FontSystem::~FontSystem() {
-    if (listBase_ != 0 && platform::currentContext() != nullptr) glDeleteLists(listBase_, kGlyphCount);
+    if (platform::currentContext() == nullptr) return;
+    if (vertexBuffer_ != 0) glDeleteBuffers(1, &vertexBuffer_);
+    if (program_.name != 0) glDeleteProgram(program_.name);
 }
 
 void FontSystem::setExtent(int width, int height) {
     extentWidth_ = float(width);
     extentHeight_ = float(height);
+}
+
+// The whole string in one draw: colour and mask come from units 0 and 1, and the blend adds
+// the colour to the frame times the mask, glyph after glyph in the order of the quads.
+bool FontSystem::drawInOne(int count) {
+    if (program_.name == 0 || twoDrawsAGlyph_ || !glyph_program::use(program_)) return false;
+    GLint unitOne = 0;   // put back after: unit 1 is not ours
+    glActiveTexture(GL_TEXTURE1);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &unitOne);
+    glBindTexture(GL_TEXTURE_2D, maskTexture_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, colourTexture_);
+    glBlendFunc(GL_ONE, GL_SRC1_COLOR);
+    glDrawArrays(GL_QUADS, 0, count * 4);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, GLuint(unitOne));
+    glActiveTexture(GL_TEXTURE0);
+    glBlendFunc(GL_ONE, GL_ONE);   // as the last glyph's colour left it
+    return true;
+}
+
+void FontSystem::drawGlyphs(int count) {
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count) * 16 * GLsizeiptr(sizeof(float)), quads_);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), nullptr);
+    glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), reinterpret_cast<const void*>(2 * sizeof(float)));
+    glColor4f(1, 1, 1, 1);
+    if (!drawInOne(count))
+        for (int g = 0; g < count; ++g) {
+            // The mask darkens the glyph's shape, then the colour image is added over it.
+            glBlendFunc(GL_DST_COLOR, GL_ZERO);
+            glBindTexture(GL_TEXTURE_2D, maskTexture_);
+            glDrawArrays(GL_QUADS, g * 4, 4);
+            glBlendFunc(GL_ONE, GL_ONE);
+            glBindTexture(GL_TEXTURE_2D, colourTexture_);
+            glDrawArrays(GL_QUADS, g * 4, 4);
+        }
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void FontSystem::print(int x, int y, const char* format, ...) {
@@ -122,13 +148,19 @@ void FontSystem::print(int x, int y, const char* format, ...) {
     va_end(args);
     if (written < 0) text[0] = '\0';
 
-    // Only codes with a list of ours may reach glCallLists: any other byte would name
-    // whatever list happens to live at that number.
-    unsigned char glyphs[sizeof text];
+    // Printable codes only; each one a 16 x 16 cell, 10 units after the one before.
     GLsizei count = 0;
     for (const char* p = text; *p; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= kFirstCode && c <= kLastCode) glyphs[count++] = c;
+        if (c < kFirstCode || c > kLastCode) continue;
+        const int g = c - kFirstCode;
+        const float s0 = float(g % 16) / 16.0f, s1 = s0 + 0.0625f;
+        // 0.12 rather than a full row's 0.125, so the next row up does not bleed in.
+        const float t1 = 1.0f - float(g / 16) / 8.0f, t0 = t1 - 0.12f;
+        const float x0 = 10.0f * float(count), x1 = x0 + 16.0f;
+        const float corners[16] = {x0, 0, s0, t0, x1, 0, s1, t0, x1, 16, s1, t1, x0, 16, s0, t1};
+        std::memcpy(quads_ + count * 16, corners, sizeof corners);
+        ++count;
     }
 
     glEnable(GL_BLEND);
@@ -142,10 +174,7 @@ void FontSystem::print(int x, int y, const char* format, ...) {
     glTranslated(x, y, 0);
     glScalef(1.43f, 1, 1);
 
-    if (listBase_ != 0 && count > 0) {
-        glListBase(listBase_ - kFirstCode);
-        glCallLists(count, GL_UNSIGNED_BYTE, glyphs);
-    }
+    if (vertexBuffer_ != 0 && count > 0) drawGlyphs(count);
 
     endOrtho(Projection::Restore);
 

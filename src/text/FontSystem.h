@@ -1,9 +1,16 @@
-// A bitmap font built from two 256 x 128 JPEG images (colour and mask) into 95 display lists;
-// prints printf-formatted text in an orthographic space of window pixels.
+// A bitmap font from two 256 x 128 JPEG images (colour and mask) for the 95 printable ASCII
+// codes; prints printf-formatted text in an orthographic space of window pixels.
+//
+// A glyph darkens the frame by its mask, then adds its colour; the next glyph's cell overlaps
+// it and is laid over the result. A string's glyph quads go into one vertex buffer (made with the
+// font), and where the driver has dual-source blending the whole string is one draw that does
+// both steps per glyph, in order; elsewhere each glyph is two draws from the same buffer. The
+// pictures are the same.
 #pragma once
 
 #include <GL/gl.h>
 
+#include "text/GlyphProgram.h"
 #include "twod/JpegReader.h"
 
 class FontSystem {
@@ -18,18 +25,30 @@ public:
 #endif
         ;
 
-    bool hasLists() const { return listBase_ != 0; }
-    GLuint listBase() const { return listBase_; }
+    // Both images loaded and the buffer made: print draws.
+    bool ready() const { return vertexBuffer_ != 0; }
+    GLuint vertexBuffer() const { return vertexBuffer_; }
+    // Whether a string is drawn in one draw (the driver blends two colours of one fragment).
+    bool oneDrawAString() const { return program_.name != 0; }
+    // Two draws a glyph even where one a string would do (to compare the two).
+    void useTwoDrawsAGlyph(bool on) { twoDrawsAGlyph_ = on; }
     GLuint colourTexture() const { return colourTexture_; }
     GLuint maskTexture() const { return maskTexture_; }
     float extentWidth() const { return extentWidth_; }
     float extentHeight() const { return extentHeight_; }
 
 private:
+    void drawGlyphs(int count);
+    bool drawInOne(int count);
+
     GLuint colourTexture_ = 0;
     GLuint maskTexture_ = 0;
     float extentWidth_ = 0;
     float extentHeight_ = 0;
-    GLuint listBase_ = 0;
+    GLuint vertexBuffer_ = 0;
+    glyph_program::Program program_;
+    bool twoDrawsAGlyph_ = false;
     JpegReader reader_;
+    static constexpr int kTextMax = 256;
+    float quads_[kTextMax * 16] = {};   // x, y, s, t of four corners a glyph
 };

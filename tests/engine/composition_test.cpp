@@ -118,6 +118,51 @@ TEST_F(CompositionTest, LayeredModeCapturesEachReadyLayerAndRunsNoGlow) {
     for (int i = 0; i < 3; ++i) engine->layers[i].renderTarget().release();
 }
 
+TEST_F(CompositionTest, WarmUpDrawsEachTimelineSceneEverywhereThenLeavesTheLayersAsLoaded) {
+    for (const char* name : {"sa", "cam", "sb", "sa", "flash"}) engine->events.add(1, 0, 0, 1, name, nullptr);
+    setupLayer(0, 64, 32, "sa", "cam");
+    setupLayer(GLOW_LAYER, 32, 16, "sb", "cam");
+    engine->layers[0].toggleLayer();   // one on, one off: each stays as it was
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    recording::reset();
+    recording::setThingType("sa", ZYL_THING_SCENE);
+    recording::setThingType("sb", ZYL_THING_SCENE);
+    recording::setThingType("cam", ZYL_THING_CAMERA);
+
+    engine->warmUpDrawing();
+
+    auto scenes = [](int pass) {
+        const std::string render = "zylRender(" + std::to_string(pass) + ")";
+        return std::vector<std::string>{"zylDefineViewRect(0,0,8,8,1)", "zylEnableScene(sa)", render,
+                                        "zylDefineViewRect(0,0,8,8,1)", "zylEnableScene(sb)", render};
+    };
+    std::vector<std::string> expected;
+    for (int pass : {0, 0, 1}) {   // the window, layer 0, the glow layer
+        const std::vector<std::string> part = scenes(pass);
+        expected.insert(expected.end(), part.begin(), part.end());
+    }
+    expected.push_back("zylDefineViewRect(0,0,800,600,1.3)");
+    EXPECT_EQ(recording::trace({"zylDefineViewRect", "zylEnableScene", "zylRender"}), expected);
+    EXPECT_TRUE(engine->layers[0].renderTarget().isEnabled());
+    EXPECT_FALSE(engine->layers[GLOW_LAYER].renderTarget().isEnabled());
+    // What the warm-up drew is gone: the layers' images are black, the frame is the clear colour.
+    for (int i : {0, GLOW_LAYER}) {
+        const RenderTarget& t = engine->layers[i].renderTarget();
+        std::vector<unsigned char> image(size_t(t.textureWidth()) * size_t(t.textureHeight()) * 4, 255);
+        glBindTexture(GL_TEXTURE_2D, t.texture());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+        size_t lit = 0;
+        for (size_t k = 0; k < image.size(); k += 4) lit += image[k] | image[k + 1] | image[k + 2];
+        EXPECT_EQ(lit, 0u) << "layer " << i;
+    }
+    const auto pixel = testing_support::readPixel(4, 4);
+    EXPECT_NEAR(pixel[0], 51, 1);
+    EXPECT_NEAR(pixel[2], 153, 1);
+    glClearColor(0, 0, 0, 0);
+    for (int i : {0, GLOW_LAYER}) engine->layers[i].renderTarget().release();
+}
+
 TEST_F(CompositionTest, LayeredModeWithoutLayersStillDrawsTheObjects) {
     engine->renderToTexture = true;
     EXPECT_EQ(skinsTried(), range(0, 31));

@@ -47,7 +47,7 @@ protected:
         testing_support::writeSolidJpeg(dir.file("font.jpg"), 256, 128, 255, 255, 255);
         testing_support::writeSolidJpeg(dir.file("mask.jpg"), 256, 128, 0, 0, 0);
         font = std::make_unique<FontSystem>(dir.file("font.jpg").c_str(), dir.file("mask.jpg").c_str());
-        ASSERT_TRUE(font->hasLists());
+        ASSERT_TRUE(font->ready());
         font->setExtent(640, 480);  // the show's layout, which the display must put back
         testing_support::clearTo(kGrey / 255.0f, kGrey / 255.0f, kGrey / 255.0f);
         glDisable(GL_DEPTH_TEST);

@@ -57,6 +57,24 @@ TEST(Keys, AQuickTapCountsForTheNextPass) {
     EXPECT_TRUE(pass['Q']);
 }
 
+// Two taps before one pass are two presses: the second reaches the pass after (two seeks on a
+// slow frame are two seeks).
+TEST(Keys, TwoQuickTapsAreTwoPresses) {
+    resetInput();
+    bool pass[256], pressed[256];
+    for (int i = 0; i < 2; ++i) {
+        applyKey(VK_RIGHT, true, false);
+        applyKey(VK_RIGHT, false, false);
+    }
+    takeKeyPresses(pass, pressed);
+    EXPECT_TRUE(pressed[VK_RIGHT]);
+    takeKeyPresses(pass, pressed);
+    EXPECT_TRUE(pressed[VK_RIGHT]);
+    takeKeyPresses(pass, pressed);
+    EXPECT_FALSE(pressed[VK_RIGHT]);
+    EXPECT_FALSE(pass[VK_RIGHT]);
+}
+
 TEST(Keys, CodesOutsideTheTableAreIgnored) {
     resetInput();
     applyKey(0, true, false);

@@ -54,6 +54,15 @@ Window findByName(Display* d, Window w, const std::string& title) {
 }
 }  // namespace
 
+bool waitFor(const std::function<bool()>& state, double seconds) {
+    const double end = now() + seconds;
+    while (now() < end) {
+        if (state()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 ShowRunner::ShowRunner() {
     for (const auto& entry : fs::recursive_directory_iterator(DEMO_STAGE_DIR)) {
         const fs::path relative = fs::relative(entry.path(), DEMO_STAGE_DIR);
@@ -160,6 +169,15 @@ std::string ShowRunner::windowTitle(unsigned long window) {
         XFree(name);
     }
     return t;
+}
+
+void ShowRunner::windowSize(unsigned long window, int& w, int& h) {
+    XWindowAttributes a{};
+    w = h = 0;
+    if (XGetWindowAttributes(dpy(display_), window, &a)) {
+        w = a.width;
+        h = a.height;
+    }
 }
 
 void ShowRunner::hold(unsigned long keysym, bool down) {

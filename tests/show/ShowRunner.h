@@ -3,10 +3,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "support/TestSupport.h"
+
+// Waits until `state` holds, up to `seconds` (a slow machine takes longer to get there).
+bool waitFor(const std::function<bool()>& state, double seconds = 60);
 
 class ShowRunner {
 public:
@@ -30,6 +34,8 @@ public:
     // The program's top-level window, once one with this title is mapped (0 after a time-out).
     unsigned long findWindow(const std::string& title, double seconds);
     std::string windowTitle(unsigned long window);
+    // The window's size in pixels.
+    void windowSize(unsigned long window, int& w, int& h);
     // Presses and releases a key (an X keysym) with the pointer over the window.
     void tap(unsigned long window, unsigned long keysym, double holdSeconds = 0.15);
     void hold(unsigned long keysym, bool down);

@@ -22,15 +22,6 @@ std::string authorScript(const char* colour) {
            colour + "/></object>\n</engine2D>\n</demoproject>\n";
 }
 
-bool waitFor(const std::function<bool()>& state, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (state()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 TEST(AuthorMode, SeekPauseLiveReloadAndABrokenSave) {
     ShowRunner show;
     testing_support::writeFile(show.file("demotest.xml"), authorScript("r=\"0\" g=\"1\" b=\"0\""));

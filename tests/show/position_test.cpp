@@ -27,15 +27,6 @@ std::string positionScript(const char* startTime) {
            "</engine2D>\n</demoproject>\n";
 }
 
-bool waitFor(const std::function<bool()>& state, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (state()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-}
-
 class PositionedShow : public ::testing::Test {
 protected:
     void start(const char* startTime) {

@@ -94,6 +94,37 @@ namespace {
 
 // A capture needs no display: the frames and the music go into the file, nothing is left
 // under a temporary name, and a name of no known kind is refused without a file.
+// --fullscreen takes the desktop as it is: no question, even where the display has no 800 x 600
+// mode (this virtual display has only its own 1024 x 768).
+TEST(Program, FullscreenFillsTheDesktopWithoutAsking) {
+    ShowRunner show;
+    show.start({"--fullscreen", "--lang", "en", "--start", "5"});
+    const unsigned long window = show.findWindow(kTitle, 60);
+    ASSERT_NE(window, 0u) << show.errors();
+    int w = 0, h = 0;
+    show.windowSize(window, w, h);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 768);
+    EXPECT_TRUE(waitFor([&] { return show.brightness(window, 0, 0, 1024, 768) > 20; })) << show.errors();
+    EXPECT_EQ(show.errors().find("Fullscreen Mode"), std::string::npos) << show.errors();
+    show.tap(window, XK_Escape);
+    EXPECT_EQ(show.wait(30), 0) << show.errors();
+}
+
+// A window of another shape: the show fitted whole, black bars beside it.
+TEST(Program, AWideWindowLetterboxesTheShow) {
+    ShowRunner show;
+    show.start({"--size", "1000x500", "--lang", "en", "--start", "5"});
+    const unsigned long window = show.findWindow(kTitle, 60);
+    ASSERT_NE(window, 0u) << show.errors();
+    // The picture is 666 x 500 from x = 167.
+    EXPECT_TRUE(waitFor([&] { return show.brightness(window, 200, 0, 600, 500) > 20; })) << show.errors();
+    EXPECT_LT(show.brightness(window, 0, 0, 160, 500), 1.0);
+    EXPECT_LT(show.brightness(window, 840, 0, 160, 500), 1.0);
+    show.tap(window, XK_Escape);
+    EXPECT_EQ(show.wait(30), 0) << show.errors();
+}
+
 TEST(Program, CapturesASecondOfTheShowWithoutADisplay) {
     ShowRunner show;
     const std::string noDisplay = "--lang en --from 30.5 --to 31 --fps 10 --capture ";

@@ -13,16 +13,6 @@ namespace {
 
 void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
-// Waits until the picture shows what a test checks (a slow machine takes longer to get there).
-bool waitFor(const std::function<bool()>& state, double seconds = 60) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (state()) return true;
-        sleepFor(0.1);
-    }
-    return false;
-}
-
 // Starts the shipped show at another music time (its script's start time changed).
 void startAt(ShowRunner& show, const char* seconds) {
     std::string script = testing_support::readFile(show.file("demotest.xml"));

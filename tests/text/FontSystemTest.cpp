@@ -1,5 +1,7 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 using namespace text_test;
 using testing_support::DialogRecorder;
 using testing_support::ScratchDir;
+using testing_support::writeJpeg;
 
 namespace {
 
@@ -31,7 +34,7 @@ protected:
 
 TEST_F(FontSystemTest, ThreeLettersDrawOverlappingCellsFourteenPointThreeApart) {
     FontSystem font(colour.c_str(), mask.c_str());
-    ASSERT_TRUE(font.hasLists());
+    ASSERT_TRUE(font.ready());
     font.setExtent(800, 600);
     prepareFrame();
     font.print(3, 256, "ABC");
@@ -56,15 +59,13 @@ TEST_F(FontSystemTest, ThreeLettersDrawOverlappingCellsFourteenPointThreeApart) 
 
 TEST_F(FontSystemTest, TextWithoutPrintableCharactersDrawsNothingEvenWhereOtherListsLive) {
     FontSystem font(colour.c_str(), mask.c_str());
-    ASSERT_TRUE(font.hasLists());
+    ASSERT_TRUE(font.ready());
     font.setExtent(800, 600);
 
-    // Every name a byte outside 32..126 would reach gets a list that paints magenta.
+    // Every list name a byte could reach gets a list that paints magenta: text never calls lists.
     std::vector<GLuint> traps;
-    for (int c = 0; c < 256; ++c) {
-        if (c >= 32 && c <= 126) continue;
-        const long name = long(font.listBase()) - 32 + c;
-        if (name <= 0) continue;
+    for (GLuint name = 1; name < 512; ++name) {
+        if (glIsList(name)) continue;
         glNewList(GLuint(name), GL_COMPILE);
         glDisable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
@@ -72,7 +73,7 @@ TEST_F(FontSystemTest, TextWithoutPrintableCharactersDrawsNothingEvenWhereOtherL
         glRecti(0, 0, 16, 16);
         glEnable(GL_TEXTURE_2D);
         glEndList();
-        traps.push_back(GLuint(name));
+        traps.push_back(name);
     }
 
     const char* const texts[] = {"", "\n\t\r", "\x01\x1f\x7f", "\x80\xa0\xff"};
@@ -131,7 +132,7 @@ TEST_F(FontSystemTest, MissingImagesShowTheLoadingBoxAndLeaveAFontThatPrintsNoth
         EXPECT_EQ(dialogs.dialogs()[0].caption, "Loading ERROR");
         EXPECT_EQ(dialogs.dialogs()[0].icon, platform::Icon::Information);
         EXPECT_EQ(dialogs.dialogs()[0].buttons, platform::Buttons::Ok);
-        EXPECT_FALSE(font.hasLists());
+        EXPECT_FALSE(font.ready());
         EXPECT_EQ(textureWidth(font.colourTexture()), c.colourWidth);
         EXPECT_EQ(textureWidth(font.maskTexture()), 0);
 
@@ -162,26 +163,76 @@ TEST_F(FontSystemTest, ImagesOfAnotherSizeAreRefusedByName) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.named), std::string::npos) << err;
         EXPECT_TRUE(dialogs.dialogs().empty());
-        EXPECT_FALSE(font.hasLists()) << c.named;
+        EXPECT_FALSE(font.ready()) << c.named;
         EXPECT_EQ(textureWidth(font.colourTexture()), c.colourWidth) << c.named;
         EXPECT_EQ(textureWidth(font.maskTexture()), 0) << c.named;
     }
 }
 
-TEST_F(FontSystemTest, LoadsBothTexturesAndDestructionDeletesTheLists) {
-    GLuint base = 0;
+TEST_F(FontSystemTest, LoadsBothTexturesAndDestructionDeletesTheBuffer) {
+    GLuint buffer = 0;
     {
         FontSystem font(colour.c_str(), mask.c_str());
-        base = font.listBase();
-        ASSERT_NE(base, 0u);
+        buffer = font.vertexBuffer();
+        ASSERT_NE(buffer, 0u);
         EXPECT_EQ(textureWidth(font.colourTexture()), 256);
         EXPECT_EQ(textureWidth(font.maskTexture()), 256);
         EXPECT_NE(font.colourTexture(), font.maskTexture());
-        EXPECT_TRUE(glIsList(base));
-        EXPECT_TRUE(glIsList(base + 94));
+        EXPECT_TRUE(glIsBuffer(buffer));
     }
-    EXPECT_FALSE(glIsList(base));
-    EXPECT_FALSE(glIsList(base + 94));
+    EXPECT_FALSE(glIsBuffer(buffer));
+}
+
+// Colour and mask that vary within every cell, so that any difference in how the two ways of
+// drawing sample, blend or round shows in the picture.
+std::array<unsigned char, 3> patternColour(int x, int y) {
+    return {static_cast<unsigned char>((x * 7 + y * 13) & 255), static_cast<unsigned char>((x * 3) & 255),
+            static_cast<unsigned char>((y * 11 + x) & 255)};
+}
+std::array<unsigned char, 3> patternMask(int x, int y) {
+    return {static_cast<unsigned char>(255 - ((x * 5 + y * 3) & 255)), static_cast<unsigned char>((y * 9) & 255),
+            static_cast<unsigned char>(128 + ((x + y) & 127))};
+}
+
+std::vector<unsigned char> frameRows() {
+    std::vector<unsigned char> p(size_t(400) * 120 * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 200, 400, 120, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+}
+
+TEST_F(FontSystemTest, OneDrawAStringPaintsWhatTwoDrawsAGlyphPaint) {
+    writeJpeg(colour, 256, 128, patternColour, 100);
+    writeJpeg(mask, 256, 128, patternMask, 100);
+    FontSystem font(colour.c_str(), mask.c_str());
+    ASSERT_TRUE(font.ready());
+    EXPECT_TRUE(font.oneDrawAString()) << "this Mesa blends two colours of one fragment";
+    font.setExtent(800, 600);
+    // The texture environments the show prints in: the font's own (BLEND), the overlay's
+    // (MODULATE), and BLEND with a colour of its own.
+    const GLfloat tint[4] = {0.2f, 0.7f, 0.4f, 1};
+    const GLfloat none[4] = {0, 0, 0, 0};
+    struct Mode { GLint mode; const GLfloat* colour; };
+    const Mode modes[] = {{GL_BLEND, none}, {GL_MODULATE, none}, {GL_BLEND, tint}, {GL_REPLACE, none}};
+    for (const Mode& m : modes) {
+        std::vector<unsigned char> frames[2];
+        for (int way = 0; way < 2; ++way) {
+            font.useTwoDrawsAGlyph(way == 1);
+            prepareFrame();
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, m.mode);
+            glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, m.colour);
+            font.print(3, 290, "%s", "Overlapping cells: AB~{|}@#Wmw 0123456789");
+            font.print(7, 250, "%s", "the quick brown fox jumps over the lazy dog");
+            font.print(1, 210, "%s", "MMMMMMMMMMMMMMMMMMMMMMMMMM");
+            frames[way] = frameRows();
+        }
+        EXPECT_EQ(changedPixels(0, 200, 400, 120) > 1000, true) << "the text was drawn (mode " << m.mode << ")";
+        size_t differing = 0;
+        for (size_t i = 0; i < frames[0].size(); ++i) differing += frames[0][i] != frames[1][i];
+        EXPECT_EQ(differing, 0u) << "mode " << m.mode;
+    }
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, none);
 }
 
 }  // namespace

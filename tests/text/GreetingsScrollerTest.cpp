@@ -139,7 +139,7 @@ TEST_F(ScrollerDrawTest, TypesLinesDownwardsWithABlankSlotSixAndNewPages) {
     GreetingsScroller s;
     s.createFont();
     ASSERT_NE(s.font(), nullptr);
-    ASSERT_TRUE(s.font()->hasLists());
+    ASSERT_TRUE(s.font()->ready());
     s.setFontExtent(800, 600);
     EXPECT_FLOAT_EQ(s.font()->extentWidth(), 800.0f);
 

@@ -1,0 +1,127 @@
+// Frame-time smoothness of the shipped show, headless on a clock of frames.
+//
+//   cmake --build build/release --target bench_frame_times stage
+//   cd build/release/show && ../bench_frame_times [--fps N] [--after SECONDS] [--worst N] [--no-warm-up]
+//
+// Plays the whole show on the frame clock (default 60 frames a second of music), through the
+// music's loop and `--after` seconds (default 5) beyond it, timing each frame on the wall clock:
+// render, events, swap, the paced updates and glFinish (so the rendering lands in its frame).
+// Prints the median, the 99th percentile and the worst frame (wall clock, and the process's
+// processor time, which other programs on the machine move less), then the worst frames with
+// their music time and what happened in them: the events played (scene and camera changes,
+// loads, effects), the music's loop.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "HeadlessShow.h"
+
+namespace {
+
+struct FrameTime {
+    long index;
+    float musicTime;
+    double ms;
+    double cpuMs;   // the process's processor time, all threads: less moved by other programs
+    std::string what;
+};
+
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double fps = 60, after = 5;
+    int worst = 20;
+    bool warmUp = true;
+    for (int i = 1; i < argc; ++i) {
+        const bool valued = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--no-warm-up")) warmUp = false;
+        else if (valued && !std::strcmp(argv[i], "--fps")) fps = std::max(1.0, std::atof(argv[++i]));
+        else if (valued && !std::strcmp(argv[i], "--after")) after = std::atof(argv[++i]);
+        else if (valued && !std::strcmp(argv[i], "--worst")) worst = std::atoi(argv[++i]);
+    }
+    const auto loading = std::chrono::steady_clock::now();
+    if (!headless::start(800, 600, warmUp)) return 1;
+    std::printf("start-up %.0f ms (%s the warm-up drawing)\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loading).count(),
+                warmUp ? "with" : "without");
+    DemoEngine& e = engine();
+    e.setLoop(true);
+
+    std::vector<FrameTime> frames;
+    frames.reserve(size_t(fps * 200));
+    bool done = false, looped = false;
+    float loopedAt = 0, previous = e.musicTime();
+    const double startMs = headless::clockMs;
+    for (long i = 0; !done && i < long(fps * 400); ++i) {
+        const float t = e.musicTime();
+        std::string what;
+        if (t + 1.0f < previous) {
+            looped = true;
+            loopedAt = t;
+            what = "music loop; ";
+        }
+        previous = t;
+        if (looped && t > loopedAt + float(after)) break;
+        const auto before = std::chrono::steady_clock::now();
+        const double cpuBefore = cpuMs();
+        headless::frame(startMs + double(i) * 1000.0 / fps, done);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+        frames.push_back({i, t, ms, cpuMs() - cpuBefore, what + headless::eventsOfFrame});
+    }
+
+    std::vector<double> all, steady, cpu;
+    for (const FrameTime& f : frames) {
+        all.push_back(f.ms);
+        cpu.push_back(f.cpuMs);
+        if (f.what.empty()) steady.push_back(f.ms);
+    }
+    const double median = percentile(all, 0.5);
+    std::printf("frame times, %zu frames at %.0f fps on the frame clock (800x600)%s\n", frames.size(), fps,
+                looped ? ", through the music's loop" : "");
+    std::printf("  %-28s median %7.2f ms  p99 %7.2f ms  worst %8.2f ms  (worst / median %.1f)\n", "every frame", median,
+                percentile(all, 0.99), percentile(all, 1.0), median > 0 ? percentile(all, 1.0) / median : 0.0);
+    std::printf("  %-28s median %7.2f ms  p99 %7.2f ms  worst %8.2f ms\n", "frames where nothing played",
+                percentile(steady, 0.5), percentile(steady, 0.99), percentile(steady, 1.0));
+    std::printf("  %-28s median %7.2f ms  p99 %7.2f ms  worst %8.2f ms\n", "processor time a frame", percentile(cpu, 0.5),
+                percentile(cpu, 0.99), percentile(cpu, 1.0));
+    std::printf("  by section (median / worst ms):\n");
+    for (int s = 0; s < headless::SECTION_COUNT; ++s) {
+        std::vector<double> v;
+        for (const FrameTime& f : frames)
+            if (headless::sectionAt(f.musicTime) == s) v.push_back(f.ms);
+        std::printf("    %-34s %7.2f %8.2f\n", headless::SECTIONS[s].name, percentile(v, 0.5), percentile(v, 1.0));
+    }
+
+    std::vector<size_t> order(frames.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Ranked by processor time: on a shared machine the wall clock also counts other programs.
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return frames[a].cpuMs > frames[b].cpuMs; });
+    std::printf("  the %d worst frames by processor time (wall ms, processor ms, music time, frame, what played in it "
+                "or the frame before):\n",
+                worst);
+    for (int k = 0; k < worst && k < int(order.size()); ++k) {
+        const FrameTime& f = frames[order[size_t(k)]];
+        const std::string& before = f.index > 0 ? frames[size_t(f.index - 1)].what : std::string();
+        std::printf("    %8.2f %8.2f  %7.2f s  #%-6ld %s%s%s\n", f.ms, f.cpuMs, double(f.musicTime), f.index, f.what.c_str(),
+                    before.empty() ? "" : " | before: ", before.c_str());
+    }
+    headless::stop();
+    return 0;
+}

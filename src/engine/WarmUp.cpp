@@ -1,0 +1,59 @@
+// Drawing everything once before the show starts, so that no frame pays for a first use.
+#include <GL/gl.h>
+
+#include <cstring>
+
+#include "engine/ZYL_DemoEngine.h"
+#include "scene3d/zylEngine.h"
+#include "text/FontSystem.h"
+
+namespace {
+
+constexpr int SCENES_MAX = 64;
+constexpr float WARM_SIZE = 8;   // pixels a side: the states matter, not the picture
+
+// The scenes the timeline switches to, each once.
+int timelineScenes(const EventList& events, const char* (&names)[SCENES_MAX]) {
+    int count = 0;
+    for (int i = 0; i < events.count() && count < SCENES_MAX; ++i) {
+        const Event& record = events.record(i);
+        if (!record.is3D || zylGetThingType(record.name) != ZYL_THING_SCENE) continue;
+        bool seen = false;
+        for (int k = 0; k < count && !seen; ++k) seen = std::strcmp(names[k], record.name) == 0;
+        if (!seen) names[count++] = record.name;
+    }
+    return count;
+}
+
+}  // namespace
+
+void DemoEngine::warmUpDrawing() {
+    const char* scenes[SCENES_MAX];
+    const int sceneCount = timelineScenes(events, scenes);
+    // -1: the window's own context; then every layer that has a surface.
+    for (int l = -1; l < LAYER_COUNT; ++l) {
+        RenderTarget* target = l < 0 ? nullptr : &layers[l].renderTarget();
+        if (target && !target->created()) continue;
+        const bool wasEnabled = target && target->isEnabled();
+        if (target) {
+            target->setEnabled(true);
+            target->beginCapture();
+        }
+        for (int s = 0; s < sceneCount; ++s) {
+            zylDefineViewRect(0, 0, WARM_SIZE, WARM_SIZE, 1.0f);
+            zylEnableScene(scenes[s]);
+            zylRender(l == GLOW_LAYER ? 1 : 0);
+        }
+        if (target) {
+            target->endCapture();
+            target->makeMainCurrent();
+            target->draw();
+            target->clearImage();
+            target->setEnabled(wasEnabled);
+        }
+    }
+    // The greetings' first glyph: its program is made ready for the first line, too.
+    if (FontSystem* font = scroller.font()) font->print(0, 0, "%s", "A");
+    zylDefineViewRect(0, viewY, screenWidth, viewHeight, 1.3f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
