@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the show needs to build, run and be tested, from Debian's packages.
-# Safe to run again: it installs only what is missing.
+# Safe to run again: it installs only what is missing. With --fuzz, also clang and its fuzzer
+# runtime (for scripts/fuzz.sh; the tests do not need them).
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +16,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth libx11-dev libxtst-dev
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

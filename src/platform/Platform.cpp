@@ -115,7 +115,14 @@ Answer messageBox(const char* text, const char* caption, Buttons buttons, Icon i
 
 void setDialogHook(DialogHook hook) { dialogHook = hook; }
 
+namespace {
+ExitHook exitHook = nullptr;
+}
+
+void setExitHook(ExitHook hook) { exitHook = hook; }
+
 void exitProcess(int status) {
+    if (exitHook) exitHook(status);
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status & 0xFF);

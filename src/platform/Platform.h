@@ -52,6 +52,11 @@ void setDialogHook(DialogHook hook);
 // seen as 255 by the parent.
 [[noreturn]] void exitProcess(int status);
 
+// Called by exitProcess before it ends the process; a hook that throws keeps the process alive
+// (the fuzzing harnesses, which read scripts the show refuses by ending).
+using ExitHook = void (*)(int status);
+void setExitHook(ExitHook hook);
+
 // Milliseconds since the program started (a monotonic clock; it does not wrap).
 double tickMs();
 

@@ -123,6 +123,7 @@ bool JpegReader::decode(std::FILE* file, unsigned char* dst, std::size_t dstSize
                                             c.output_width * c.output_components, 1);
     std::size_t written = 0;
     bool fits = true;
+    bool stopped = false;
     while (c.output_scanline < c.output_height) {
         jpeg_read_scanlines(&c, line, 1);
         const std::size_t room = dstSize - written;
@@ -134,8 +135,14 @@ bool JpegReader::decode(std::FILE* file, unsigned char* dst, std::size_t dstSize
             fits = false;
             break;
         }
+        // Damaged data makes no picture: the library would go on filling every row, up to
+        // kMaxPixels of them for a header of a few bytes.
+        if (err.damaged) {
+            stopped = true;
+            break;
+        }
     }
-    if (fits) {
+    if (fits && !stopped) {
         jpeg_finish_decompress(&c);
     } else {
         std::fprintf(stderr, "JPEG image of %u x %u pixels does not fit its %zu-byte buffer\n",

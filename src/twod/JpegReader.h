@@ -15,7 +15,7 @@ public:
     bool readHeader(std::FILE* file);
     // Decodes into dst, which holds dstSize bytes; never writes past it. Rows are width * 3
     // bytes; greyscale and CMYK images come out as RGB. False when the picture does not fit or
-    // its data is damaged (dst then keeps what decoded, the rest as the library filled it).
+    // its data is damaged (dst then keeps the rows decoded up to the damage, the rest untouched).
     bool decode(std::FILE* file, unsigned char* dst, std::size_t dstSize);
 
     int width() const { return width_; }

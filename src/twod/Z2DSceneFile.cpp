@@ -6,23 +6,21 @@
 #include "platform/Platform.h"
 #include "twod/Scene2D.h"
 #include "twod/Z2DFormat.h"
+#include "twod/Z2DTables.h"
 
 namespace {
-
-constexpr int kMaxEntries = 255;  // the entry count is one byte
-
-struct SceneEntry {
-    int slot = 0;
-    long start = 0;   // p, the JPEG stream
-};
 
 void complain(const char* path, const char* what) {
     std::fprintf(stderr, "Z2D scene file %s: %s; nothing loaded from it\n", path, what);
 }
 
+}  // namespace
+
+namespace z2d {
+
 // Walks the whole entry table before anything is decoded, so that a broken file loads
 // nothing rather than half of itself. Entries for slots the scene does not have are left out.
-bool readSceneTable(std::FILE* file, const char* path, SceneEntry (&entries)[kMaxEntries], int& count) {
+bool readSceneTable(std::FILE* file, const char* path, SceneEntry (&entries)[kMaxSceneEntries], int& count) {
     count = 0;
     const long size = z2d::fileSize(file);
     if (size < 0) {
@@ -70,6 +68,10 @@ bool readSceneTable(std::FILE* file, const char* path, SceneEntry (&entries)[kMa
     return true;
 }
 
+}  // namespace z2d
+
+namespace {
+
 void uploadSlot(GLuint texture, const Sprite2D& s) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -90,9 +92,9 @@ void Scene2D::loadSceneFile(const char* fileName) {
                              platform::Icon::Information);
         return;
     }
-    SceneEntry entries[kMaxEntries];
+    z2d::SceneEntry entries[z2d::kMaxSceneEntries];
     int count = 0;
-    if (!readSceneTable(file, fileName, entries, count)) {
+    if (!z2d::readSceneTable(file, fileName, entries, count)) {
         std::fclose(file);
         return;
     }
@@ -102,7 +104,7 @@ void Scene2D::loadSceneFile(const char* fileName) {
         return;
     }
     for (int i = 0; i < count; ++i) {
-        const SceneEntry& e = entries[i];
+        const z2d::SceneEntry& e = entries[i];
         Sprite2D& s = slots_[e.slot];
         std::fseek(file, e.start, SEEK_SET);
         if (!s.loadFromStream(file, e.start)) {

@@ -5,20 +5,18 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "twod/Z2DFormat.h"
+#include "twod/Z2DTables.h"
 #include "twod/ZYL_2D_Flash.h"
 
 namespace {
 
-struct SkinTable {
-    int count = 1;        // 1: base only, 2: base and mask
-    long baseStart = 0;   // p
-    long baseLength = 0;  // N
-    long maskStart = 0;   // q = p + N + 1
-};
-
 void complain(const char* path, const char* what) {
     std::fprintf(stderr, "Z2D skin file %s: %s; the skin keeps no images\n", path, what);
 }
+
+}  // namespace
+
+namespace z2d {
 
 // Reads and checks the fixed part of a skin file, so that nothing is allocated or decoded
 // from lengths the file cannot hold.
@@ -65,8 +63,6 @@ bool readSkinTable(std::FILE* file, const char* path, SkinTable& table) {
     return true;
 }
 
-// Decodes the JPEG stream at `start` into `pixels`; false when it cannot be decoded whole (a
-// picture with holes is no picture: a damaged mask would black out what it should let through).
 bool decodeAt(std::FILE* file, long start, JpegReader& reader, std::vector<unsigned char>& pixels) {
     std::fseek(file, start, SEEK_SET);
     if (!reader.readHeader(file)) return false;
@@ -76,6 +72,10 @@ bool decodeAt(std::FILE* file, long start, JpegReader& reader, std::vector<unsig
     std::vector<unsigned char>().swap(pixels);
     return false;
 }
+
+}  // namespace z2d
+
+namespace {
 
 void uploadRgb(GLuint texture, int width, int height, const std::vector<unsigned char>& pixels) {
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -110,8 +110,8 @@ void FlashObject::loadSkinFile(const char* path) {
                              platform::Icon::Information);
         return;
     }
-    SkinTable table;
-    if (!readSkinTable(file, path, table)) {
+    z2d::SkinTable table;
+    if (!z2d::readSkinTable(file, path, table)) {
         std::fclose(file);
         return;
     }
@@ -126,7 +126,7 @@ void FlashObject::loadSkinFile(const char* path) {
     glGenTextures(1, &baseTexture_);
     glGenTextures(1, &maskTexture_);
 
-    if (!decodeAt(file, table.baseStart, reader_, basePixels_)) {
+    if (!z2d::decodeAt(file, table.baseStart, reader_, basePixels_)) {
         complain(path, "holds no readable base picture");
         std::fclose(file);
         return;
@@ -137,7 +137,7 @@ void FlashObject::loadSkinFile(const char* path) {
         std::fclose(file);
         return;
     }
-    if (!decodeAt(file, table.maskStart, reader_, maskPixels_)) {
+    if (!z2d::decodeAt(file, table.maskStart, reader_, maskPixels_)) {
         std::fprintf(stderr, "Z2D skin file %s: the mask picture is unreadable or damaged; drawn unmasked\n", path);
         hasBase_ = true;
         std::fclose(file);

@@ -41,6 +41,14 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool plyNamed(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = path.substr(dot + 1);
+    for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return ext == "ply";
+}
+
 // Text formats that state their counts up front (OFF, PLY) are refused when the counts cannot fit
 // in the file: some readers trust them and would loop or allocate for hours.
 bool countsFit(const std::string& path, long long fileBytes, std::string& error) {
@@ -53,12 +61,23 @@ bool countsFit(const std::string& path, long long fileBytes, std::string& error)
         in >> vertices >> faces;
         declared = vertices + faces;
         if (vertices < 0 || faces < 0) declared = -1;
-    } else if (word == "ply") {
+    } else if (word.rfind("ply", 0) == 0 || plyNamed(path)) {   // the PLY reader takes either
         std::string line;
-        while (std::getline(in, line) && line.rfind("end_header", 0) != 0) {
+        bool ended = false;
+        while (std::getline(in, line)) {
+            if (line.rfind("end_header", 0) == 0 &&
+                line.find_first_not_of(" \t\r", std::strlen("end_header")) == std::string::npos) {
+                ended = true;
+                break;
+            }
             long long count = 0;
             char name[32] = {};
             if (std::sscanf(line.c_str(), "element %31s %lld", name, &count) == 2) declared = count < 0 ? -1 : declared + count;
+        }
+        // The reader looks forever for a header's end it cannot read as one.
+        if (!ended) {
+            error = "has a PLY header without end_header";
+            return false;
         }
     } else {
         return true;

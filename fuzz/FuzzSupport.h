@@ -1,0 +1,43 @@
+// What every harness shares: the input as a file (the readers take file names or open files),
+// dialogs that answer at once, and the show's "end the program" turned into an exception, as
+// the show ends on some scripts by design.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace fuzz {
+
+// Thrown where the show would end the process (a script it refuses).
+struct ProgramEnded {
+    int status;
+};
+
+// The input written to `name` in this process's own temporary folder; returns its path.
+std::string writeInput(const uint8_t* data, size_t size, const char* name);
+
+// The input as an open read-only stream over memory (close it with fclose).
+std::FILE* openInput(const uint8_t* data, size_t size);
+
+// A fresh T for one run, made in the same static storage every time: the engine holds about a
+// megabyte of fixed arrays, and a new allocation of it each run costs more than the run.
+template <class T>
+class FreshEach {
+public:
+    FreshEach() : object_(new (storage_) T()) {}
+    ~FreshEach() { object_->~T(); }
+    FreshEach(const FreshEach&) = delete;
+    FreshEach& operator=(const FreshEach&) = delete;
+    T* operator->() const { return object_; }
+
+private:
+    alignas(T) static inline unsigned char storage_[sizeof(T)];
+    T* object_;
+};
+
+}  // namespace fuzz
