@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "engine/Objects2DReader.h"
+#include "engine/script/Objects2DReader.h"
 #include "engine/ZYL_DemoEngine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EventClasses.h"
+#include "engine/script/EventClasses.h"
 
 namespace author {
 

@@ -1,5 +1,5 @@
 // Carries out at most one due event per frame.
-#include "engine/EventClasses.h"
+#include "engine/script/EventClasses.h"
 #include "engine/ZYL_DemoEngine.h"
 
 void DemoEngine::playRecord(const Event& record) {

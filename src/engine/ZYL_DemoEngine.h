@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/KeyMap.h"
+#include "engine/keys/KeyMap.h"
 #include "sound/ZYL_SoundSys.h"
 #include "text/GreetingsScroller.h"
 #include "timeline/ZYL_Events.h"

@@ -1,4 +1,4 @@
-#include "engine/ScriptFile.h"
+#include "engine/script/ScriptFile.h"
 
 #include <cstdio>
 #include <cstring>

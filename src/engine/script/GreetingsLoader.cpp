@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/ScriptFile.h"
+#include "engine/script/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
 
 namespace {

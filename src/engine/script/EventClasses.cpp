@@ -1,9 +1,9 @@
 // The event kinds of the timeline and how each one plays.
-#include "engine/EventClasses.h"
+#include "engine/script/EventClasses.h"
 
 #include <cstring>
 
-#include "engine/ScriptFile.h"
+#include "engine/script/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Text.h"
 #include "scene3d/zylEngine.h"

@@ -1,10 +1,10 @@
-#include "engine/Objects2DReader.h"
+#include "engine/script/Objects2DReader.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/ScriptFile.h"
+#include "engine/script/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Platform.h"
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/KeyMap.h"
-#include "engine/ScriptFile.h"
+#include "engine/keys/KeyMap.h"
+#include "engine/script/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "author/AttributeRules.h"
 #include "author/NearestName.h"
 #include "author/Sections.h"
-#include "engine/KeyMap.h"
+#include "engine/keys/KeyMap.h"
 #include "scene3d/zylEngine.h"
 
 namespace author {

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/Objects2DReader.h"
-#include "engine/ScriptFile.h"
+#include "engine/script/Objects2DReader.h"
+#include "engine/script/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "twod/Z2DSkinPacker.h"
 

@@ -5,7 +5,7 @@
 // of the table but for Home and F9.
 #include <tinyxml.h>
 
-#include "engine/KeyMap.h"
+#include "engine/keys/KeyMap.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/EventClasses.h"
-#include "engine/ScriptFile.h"
+#include "engine/script/EventClasses.h"
+#include "engine/script/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The key names a script may use and the actions its keys may take.
-#include "engine/KeyMap.h"
+#include "engine/keys/KeyMap.h"
 
 #include <strings.h>
 
