@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include "ProcStatus.h"
 #include "platform/Platform.h"
 #include "scene3d/zylEngine.h"
 
@@ -42,15 +43,6 @@ struct Case {
     const char* name;
     std::string text;
 };
-
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n + 1);
-    return -1;
-}
 
 double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
 

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "ProcStatus.h"
 #include "app/Startup.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/HeapTuning.h"
@@ -64,15 +65,6 @@ bool writeScript(const char* path) {
     s.replace(at, end + 1 - at, "music=\"music/soak.wav\"");
     std::ofstream(path) << s;
     return true;
-}
-
-long statusKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const size_t n = std::strlen(field);
-    while (std::getline(in, line))
-        if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n + 1);
-    return -1;
 }
 
 int entries(const char* folder) {

@@ -83,14 +83,22 @@ void GreetingsScroller::updateAt(double nowMs) {
     if (!active_) return;
     if (nowMs - lastAdvanceMs >= kAdvanceMs) {
         lastAdvanceMs = nowMs;
-        ++shownOnPage_;
-        ++last_;
-        if (shownOnPage_ > pageLimit_) {
-            first_ = last_;
-            shownOnPage_ = 0;
-            ++pages_;
-        }
+        showNextLine();
     }
+    roundAgainAfterLast();
+}
+
+void GreetingsScroller::showNextLine() {
+    ++shownOnPage_;
+    ++last_;
+    if (shownOnPage_ > pageLimit_) {
+        first_ = last_;
+        shownOnPage_ = 0;
+        ++pages_;
+    }
+}
+
+void GreetingsScroller::roundAgainAfterLast() {
     if (pages_ > lastLine_ || last_ > lastLine_) first_ = last_ = shownOnPage_ = pages_ = 0;
 }
 
@@ -103,14 +111,8 @@ void GreetingsScroller::showAt(double seconds) {
     const unsigned wanted = unsigned(std::fmod(advances, double(cycle)));
     first_ = last_ = shownOnPage_ = pages_ = 0;
     for (unsigned n = 0; n < wanted; ++n) {
-        ++shownOnPage_;
-        ++last_;
-        if (shownOnPage_ > pageLimit_) {
-            first_ = last_;
-            shownOnPage_ = 0;
-            ++pages_;
-        }
-        if (pages_ > lastLine_ || last_ > lastLine_) first_ = last_ = shownOnPage_ = pages_ = 0;
+        showNextLine();
+        roundAgainAfterLast();
     }
 }
 

@@ -48,6 +48,9 @@ public:
     static double lastAdvanceMs;
 
 private:
+    void showNextLine();
+    void roundAgainAfterLast();   // back to an empty first page once past the last line
+
     char lines_[SCROLLER_SLOTS][SCROLLER_LINE] = {};
     FontSystem* font_ = nullptr;
     unsigned first_ = 0;
