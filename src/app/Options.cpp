@@ -42,8 +42,8 @@ int parseOptions(int argc, char** argv, Options& out) {
     app.set_version_flag("--version", std::string("lumo ") + LUMO_VERSION);
 
     std::string size, lang;
-    auto* windowed = app.add_flag("--windowed", out.windowed, "Open a window, without asking");
-    app.add_flag("--fullscreen", out.fullscreen, "Open full screen, without asking")->excludes(windowed);
+    auto* windowed = app.add_flag("--windowed", out.windowed, "Open a window (resizable; the picture follows, letterboxed), without asking");
+    app.add_flag("--fullscreen", out.fullscreen, "Full screen at the desktop's size, letterboxed, without asking (with --size: the picture is drawn at that size and scaled)")->excludes(windowed);
     app.add_option("--size", size, "Window size WxH; the 800x600 picture is scaled, 4:3 letterboxed");
     app.add_option("--lang", lang, "Greetings language, without asking")->check(CLI::IsMember({"en", "es"}));
     app.add_option("--start", out.start, "Start at this music time (seconds, or orders for a module)")
