@@ -12,22 +12,24 @@ void CheckReport::add(int line, bool isError, const char* text) {
                      text);
 }
 
-void CheckReport::error(int line, const char* format, ...) {
+void CheckReport::addFormatted(int line, bool isError, const char* format, va_list args) {
     char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    add(line, isError, text);
+}
+
+void CheckReport::error(int line, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    addFormatted(line, true, format, args);
     va_end(args);
-    add(line, true, text);
 }
 
 void CheckReport::warning(int line, const char* format, ...) {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    addFormatted(line, false, format, args);
     va_end(args);
-    add(line, false, text);
 }
 
 }  // namespace author

@@ -2,6 +2,7 @@
 // counted by kind.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +22,8 @@ public:
     const std::string& file() const { return file_; }
 
 private:
+    void addFormatted(int line, bool isError, const char* format, va_list args);
+
     std::string file_;
     std::FILE* out_;
     int errors_ = 0;

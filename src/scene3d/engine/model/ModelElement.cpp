@@ -76,11 +76,7 @@ void readModel(const Attributes& a, const char* scriptFile, int sceneIndex, Scen
     a.name(o.name, false);
     readMaterial(a, o.mat);
     readClock(a, o.clock);
-    o.pos = a.vec("pos", o.pos);
-    o.rot = a.vec("rot", o.rot);
-    o.spin = a.vec("spin", o.spin);
-    o.scale = a.scale("scale", o.scale);
-    o.startVisible = o.visible = !a.flag("hidden", false);
+    readPlacement(a, o);
     auto use = std::make_shared<ModelUse>();
     use->file = model;
     use->nodeShown.assign(model->nodes.size(), 1);

@@ -108,15 +108,11 @@ void readObject(const Attributes& a, Scene& scene, World& world) {
     readShape(a, o);
     readMaterial(a, o.mat);
     readClock(a, o.clock);
-    o.pos = a.vec("pos", o.pos);
-    o.rot = a.vec("rot", o.rot);
-    o.spin = a.vec("spin", o.spin);
-    o.scale = a.scale("scale", o.scale);
+    readPlacement(a, o);
     o.bob = a.number("bob", o.bob, -1000, 1000);
     o.bobSpeed = a.number("bobspeed", o.bobSpeed, -100, 100);
     o.sway = a.number("sway", o.sway, -180, 180);
     o.swaySpeed = a.number("swayspeed", o.swaySpeed, -100, 100);
-    o.startVisible = o.visible = !a.flag("hidden", false);
     o.facing = a.flag("face", false);
     if (!buildObject(o, world)) {
         if (world.geometryRefused == 1) {
@@ -341,6 +337,14 @@ void readMaterial(const Attributes& a, Material& m) {
     m.texture = TextureId(a.choice("texture", {"none", "grid", "stripes", "checker", "sprite", "noise"}, int(m.texture) + 1) - 1);
     a.pair("tile", m.tileU, m.tileV);
     a.pair("scroll", m.scrollU, m.scrollV);
+}
+
+void readPlacement(const Attributes& a, Object& o) {
+    o.pos = a.vec("pos", o.pos);
+    o.rot = a.vec("rot", o.rot);
+    o.spin = a.vec("spin", o.spin);
+    o.scale = a.scale("scale", o.scale);
+    o.startVisible = o.visible = !a.flag("hidden", false);
 }
 
 void readClock(const Attributes& a, Clock& c) {

@@ -30,6 +30,8 @@ ReadResult readScript(const char* fileName, World& world, ModelCache* models = n
 // The parts every placed thing shares: its material and its clock.
 void readMaterial(const Attributes& a, Material& m);
 void readClock(const Attributes& a, Clock& c);
+// Where an object stands and whether it starts hidden: pos, rot, spin, scale, hidden.
+void readPlacement(const Attributes& a, Object& o);
 // A <model> element of scene `sceneIndex` (model/ModelElement.cpp).
 void readModel(const Attributes& a, const char* scriptFile, int sceneIndex, Scene& scene, World& world, ModelCache* models);
 
