@@ -5,8 +5,9 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 
 file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS tests/support/*.cpp)
-add_library(testsupport STATIC ${SUPPORT_SOURCES})
-target_include_directories(testsupport PUBLIC tests src)
+# The tests make their small modules with the tune composer's MOD writer.
+add_library(testsupport STATIC ${SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR}/tools/musicgen/ModWriter.cpp)
+target_include_directories(testsupport PUBLIC tests src ${CMAKE_SOURCE_DIR}/tools)
 # The tests make their JPEG fixtures with the tools' writer.
 target_link_libraries(testsupport PUBLIC demo_twod tool_common GTest::gtest GTest::gmock)
 target_compile_definitions(testsupport PUBLIC
@@ -67,12 +68,6 @@ foreach(dir ${TEST_DIRS})
     PROPERTIES RUN_SERIAL ${serial}
     DISCOVERY_TIMEOUT 60)
 endforeach()
-
-# The sound tests make their small modules with the tune composer's MOD writer.
-if(TARGET test_sound)
-  target_sources(test_sound PRIVATE ${CMAKE_SOURCE_DIR}/tools/musicgen/ModWriter.cpp)
-  target_include_directories(test_sound PRIVATE ${CMAKE_SOURCE_DIR}/tools)
-endif()
 
 # The text tests run the font-image tool, the 2D tests the packer and every tool's --help.
 if(TARGET test_text AND TARGET fontgen)

@@ -104,7 +104,7 @@ void holdTime(DemoEngine& engine, bool hold) {
         engine.music.loadStreamAndPlay(engine.musicFile, 0);
     else if (engine.musicIsModule)
         engine.music.loadModuleAndPlay(engine.musicFile, 0);
-    engine.music.setPositionSeconds(t);
+    engine.music.setPositionMusicTime(t);
 }
 
 void applyClock(DemoEngine& engine) { holdTime(engine, isPaused || speedIndex != NORMAL_SPEED); }
@@ -166,7 +166,7 @@ void seekTo(DemoEngine& engine, float musicTime) {
     if (engine.timeHeld)
         engine.heldTime = t;
     else
-        engine.music.setPositionSeconds(t);
+        engine.music.setPositionMusicTime(t);
     engine.positionAt(t);
 }
 
@@ -205,7 +205,7 @@ bool reloadAtCurrentTime(DemoEngine& engine) {
             engine.music.loadStreamAndPlay(engine.musicFile, 0);
         else if (engine.musicIsModule)
             engine.music.loadModuleAndPlay(engine.musicFile, 0);
-        engine.music.setPositionSeconds(t);
+        engine.music.setPositionMusicTime(t);
     }
     seekTo(engine, t);
     rememberFiles(engine);

@@ -58,7 +58,7 @@ int run(const Options& options) {
     const float from = show.startTime;
     float to = options.to;
     if (!options.haveTo) {
-        to = show.musicIsStream ? float(show.music.endPosition) / (RATE * 4.0f) : 0.0f;
+        to = float(show.music.lengthSeconds());
         for (int i = 0; to <= 0 && i < show.events.count(); ++i) to = std::max(to, show.events.record(i).end);
     }
     if (!(to > from)) {
@@ -85,8 +85,7 @@ int run(const Options& options) {
     const double startMs = frameClockMs + double(history) * 1000.0 / options.fps;
     if (history > 0) {
         const float earlier = float(double(from) - double(history) / options.fps);
-        show.music.setPositionSeconds(earlier);
-        show.positionAt(earlier);
+        show.playFromSeconds(earlier);
     }
     int64_t samplesDone = 0;
     bool ok = true;

@@ -3,11 +3,10 @@
 #include "platform/Platform.h"
 
 void DemoEngine::update() {
-    // With a stream the greetings follow the music's seconds (loops included), so a jump or a
-    // capture shows the lines a run would; a module's time counts orders, and a show without
-    // music has no time: their greetings follow the clock.
-    if (musicIsStream)
-        scroller.showAt(double(loopsPlayed) * double(music.endPosition) / (44100.0 * 4.0) + double(musicTime()));
+    // The greetings follow the music's seconds (loops included), so a jump or a capture shows the
+    // lines a run would; a show without music has no time: its greetings follow the clock.
+    if (musicIsStream || musicIsModule)
+        scroller.showAt(double(loopsPlayed) * music.lengthSeconds() + showSeconds());
     else
         scroller.update();
     updateFadersAt(platform::tickMs());
@@ -33,8 +32,7 @@ void DemoEngine::startMusic(unsigned offset) {
         music.loadStreamAndPlay(musicFile, offset);
     else if (musicIsModule)
         music.loadModuleAndPlay(musicFile, offset);
-    if (musicIsStream || musicIsModule) music.setPositionSeconds(startTime);
-    positionAt(startTime);
+    playFromSeconds(startTime);
 }
 
 void DemoEngine::stopMusic() {

@@ -16,9 +16,18 @@ constexpr long REPLAY_TICKS_MAX = 200000;
 }  // namespace
 
 bool DemoEngine::sceneFollowsMusic() const {
-    // A stream's music time is in seconds. A module counts orders, and a show without music has
-    // no time: their scenes keep running on the real-time clock.
-    return musicIsStream && zylSetShowTime != nullptr;
+    // A show without music has no time: its scenes keep running on the real-time clock.
+    return (musicIsStream || musicIsModule) && zylSetShowTime != nullptr;
+}
+
+double DemoEngine::showSeconds() {
+    if (!musicIsModule) return double(musicTime());
+    return timeHeld ? music.secondsAtMusicTime(heldTime) : music.playedSeconds();
+}
+
+void DemoEngine::playFromSeconds(float seconds) {
+    if (musicIsStream || musicIsModule) music.setPositionSeconds(seconds);
+    positionAt(musicIsModule ? musicTime() : seconds);
 }
 
 void DemoEngine::sceneEngineAt(double seconds) {
@@ -122,11 +131,13 @@ void DemoEngine::positionAt(float musicTime) {
         const Event& record = events.record(i);
         const double at = std::isfinite(record.start) ? std::max(0.0, double(record.start)) : 0.0;
         stepFadersTo(at);
-        sceneEngineAt(at);
+        sceneEngineAt(music.secondsAtMusicTime(float(at)));
         playRecord(record);
     }
     stepFadersTo(t);
-    sceneEngineAt(t);
+    // A module's music time is a whole order: the scene goes to the sound's own seconds within it.
+    const bool atTheMusic = musicIsModule && float(t) == this->musicTime();
+    sceneEngineAt(atTheMusic ? showSeconds() : music.secondsAtMusicTime(float(t)));
     // Faders that have faded out are off, as the first frame of a run would leave them.
     for (int i = 0; i < SKIN_COUNT; ++i) {
         if (skinOn[i] && !skins[i].enabled()) skinOn[i] = false;

@@ -72,6 +72,9 @@ public:
     // on to where they would be. Every jump (start time, loop, Home, F9, seek) goes through here.
     // The music itself is not moved.
     void positionAt(float musicTime);
+    // Puts the music at `seconds` of its sound and the show at the music time that gives (the
+    // start time is in seconds for both kinds of tune; a module's music time is its order).
+    void playFromSeconds(float seconds);
     // How many frames a layer in use remembers visibly (its trail fades under 1/256 after them):
     // frames drawn before a jump's time so its picture holds what a run would have. 0: none.
     int historyFrames() const;
@@ -82,6 +85,10 @@ public:
     // The show's music time: the music's, or the author's clock while it holds the time
     // (paused, or playing at another speed).
     float musicTime();
+    // The show's clock in seconds of sound since the tune's start: what the scene engine and the
+    // greetings follow. A stream's music time; a module's played samples (its music time counts
+    // orders), or where the held order begins while the author holds the time.
+    double showSeconds();
     // Whether the scene engine's clocks follow the music's time (rather than the real-time clock).
     bool sceneFollowsMusic() const;
     // Hands the scene engine a music time and lets its clocks catch up with it.

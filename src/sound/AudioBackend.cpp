@@ -34,6 +34,7 @@ struct Channel {
     ModuleSource module;
     StreamSource stream;
     PositionTrail trail;
+    PositionTrail tune;   // frames of sound from the tune's start, at each output frame
 };
 
 struct Output {
@@ -91,12 +92,15 @@ bool atEnd(Channel& c) {
     return c.isModule ? c.module.ended() : c.stream.frame() >= c.stream.frames();
 }
 
+uint64_t tuneFrame(const Channel& c) { return c.isModule ? c.module.frame() : c.stream.frame(); }
+
 void rewindSource(Channel& c) {
     if (c.isModule) c.module.seekSeconds(0);
     else c.stream.seekFrame(0);
 }
 
 int renderSource(Channel& c, int16_t* part, int frames, uint64_t startFrame) {
+    c.tune.mark(startFrame, tuneFrame(c), 1);
     if (c.isModule) {
         c.trail.mark(startFrame, c.module.position(), 0);
         return c.module.render(part, frames);
@@ -120,6 +124,7 @@ int renderChannel(Channel& c, int16_t* part, int frames, uint64_t startFrame) {
     if (!atEnd(c)) return got;
     c.state = State::Ended;
     c.trail.mark(startFrame + uint64_t(got), c.length, 0);
+    c.tune.mark(startFrame + uint64_t(got), tuneFrame(c), 0);
     return got;
 }
 
@@ -209,6 +214,7 @@ uint32_t install(Channel& c, int slot, bool isModule, uint64_t length) {
     c.wraps = 0;
     c.lastWrapFrame = 0;
     c.trail.reset(heardFrame(), 0);
+    c.tune.reset(heardFrame(), 0);
     c.handle = (output.generation << 4) | uint32_t(slot + 1);
     return c.handle;
 }
@@ -216,6 +222,7 @@ uint32_t install(Channel& c, int slot, bool isModule, uint64_t length) {
 void rewind(Channel& c) {
     rewindSource(c);
     c.trail.mark(heardFrame(), 0, 0);
+    c.tune.mark(heardFrame(), 0, 0);
 }
 
 // The two kinds of music differ only in how their decoder opens and what their length counts.
@@ -344,6 +351,27 @@ uint64_t position(uint32_t channel) {
     return c ? c->trail.at(heardFrame()) : kNoPosition;
 }
 
+double tuneSeconds(uint32_t channel) {
+    pump();
+    DeviceLock lock;
+    Channel* c = find(channel);
+    return c ? double(c->tune.at(heardFrame())) / kRate : 0.0;
+}
+
+double lengthSeconds(uint32_t channel) {
+    DeviceLock lock;
+    Channel* c = find(channel);
+    if (!c) return 0.0;
+    return c->isModule ? c->module.durationSeconds() : double(c->stream.frames()) / kRate;
+}
+
+double moduleSecondsAtOrder(uint32_t channel, uint32_t order) {
+    // The answer comes from a copy of the module the audio thread never touches: no lock, so
+    // that working it out cannot hold up the sound.
+    Channel* c = find(channel);
+    return c && c->isModule ? c->module.secondsAtOrder(order) : 0.0;
+}
+
 uint64_t length(uint32_t channel) {
     DeviceLock lock;
     Channel* c = find(channel);
@@ -369,6 +397,7 @@ void setPosition(uint32_t channel, uint64_t bytes) {
     if (atEnd && c->state == State::Playing) c->state = State::Ended;
     if (!atEnd && c->state == State::Ended) c->state = State::Playing;
     c->trail.mark(heardFrame(), now, 0);
+    c->tune.mark(heardFrame(), tuneFrame(*c), 0);
 }
 
 uint64_t secondsToBytes(uint32_t, double seconds) {

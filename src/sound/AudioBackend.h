@@ -46,6 +46,13 @@ void setLooping(uint32_t channel, bool on);
 uint32_t loopsHeard(uint32_t channel);
 uint64_t position(uint32_t channel);
 uint64_t length(uint32_t channel);
+// Seconds of sound from the tune's start to what is heard now, counted in output frames: a
+// module's clock (its position counts orders), and a stream's position in seconds.
+double tuneSeconds(uint32_t channel);
+// The tune's length in seconds, for both kinds.
+double lengthSeconds(uint32_t channel);
+// Where a module's order begins, in seconds of the song as it plays; 0 for a stream.
+double moduleSecondsAtOrder(uint32_t channel, uint32_t order);
 // Bytes of the decoded output for both kinds; past the end means at the end.
 void setPosition(uint32_t channel, uint64_t bytes);
 uint64_t secondsToBytes(uint32_t channel, double seconds);

@@ -92,6 +92,7 @@ bool ModuleSource::open(const char* path, std::string& error) {
     openmpt_free_string(message);
     openmpt_module_set_repeat_count(mod_, 0);
     openmpt_module_ctl_set_text(mod_, "play.at_end", "stop");
+    openmpt_module_ctl_set_boolean(mod_, "seek.sync_samples", 1);   // notes sound on across a seek
     const int32_t count = openmpt_module_get_num_orders(mod_);
     duration_ = openmpt_module_get_duration_seconds(mod_);
     if (count <= 0 || count > 0xFFFF || !(duration_ > 0)) {
@@ -101,21 +102,41 @@ bool ModuleSource::open(const char* path, std::string& error) {
     }
     orders_ = uint32_t(count);
     ended_ = false;
+    frame_ = 0;
+    data_ = std::move(data);
+    orderSeconds_.assign(orders_, -1.0);
     return true;
 }
 
 void ModuleSource::close() {
     if (mod_) openmpt_module_destroy(mod_);
-    mod_ = nullptr;
+    if (probe_) openmpt_module_destroy(probe_);
+    mod_ = probe_ = nullptr;
     orders_ = 0;
     ended_ = false;
+    frame_ = 0;
+    data_ = {};
+    orderSeconds_ = {};
 }
 
 int ModuleSource::render(int16_t* out, int frames) {
     if (!mod_ || ended_) return 0;
     const size_t got = openmpt_module_read_interleaved_stereo(mod_, int32_t(kOutRate), size_t(frames), out);
     if (got < size_t(frames)) ended_ = true;
+    frame_ += got;
     return int(got);
+}
+
+double ModuleSource::secondsAtOrder(uint32_t order) {
+    if (!mod_ || order >= orders_) return duration_;
+    if (orderSeconds_[order] >= 0) return orderSeconds_[order];
+    if (!probe_)
+        probe_ = openmpt_module_create_from_memory2(data_.data(), data_.size(), openmpt_log_func_silent, nullptr,
+                                                    openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+    if (!probe_) return 0.0;
+    const double seconds = openmpt_module_set_position_order_row(probe_, int32_t(order), 0);
+    orderSeconds_[order] = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration_) : 0.0;
+    return orderSeconds_[order];
 }
 
 uint32_t ModuleSource::position() {
@@ -129,10 +150,26 @@ void ModuleSource::seekSeconds(double seconds) {
     if (!mod_) return;
     if (!(seconds < duration_)) {
         ended_ = true;
+        frame_ = uint64_t(std::llround(duration_ * double(kOutRate)));
         return;
     }
-    openmpt_module_set_position_seconds(mod_, std::max(0.0, seconds));
+    // The player seeks to the start of a row, at times the one after the time asked: step back
+    // until it lands at or before the time, then play the rest unheard, so that a seek lands on
+    // the very sample (a jump then shows and plays what a run shows at that time).
+    const double target = std::max(0.0, seconds);
+    double asked = target;
+    double landed = openmpt_module_set_position_seconds(mod_, asked);
+    for (int i = 0; i < 8 && landed > target && asked > 0; ++i) {
+        asked = std::max(0.0, asked - (landed - target) - 0.01 * double(1 << i));
+        landed = openmpt_module_set_position_seconds(mod_, asked);
+    }
     ended_ = false;
+    frame_ = std::isfinite(landed) && landed > 0 ? uint64_t(std::llround(landed * double(kOutRate))) : 0;
+    const uint64_t wanted = uint64_t(std::llround(target * double(kOutRate)));
+    constexpr uint64_t kSkipMax = kOutRate * 60;   // a row is never longer than this
+    if (wanted <= frame_ || wanted - frame_ > kSkipMax) return;
+    int16_t unheard[1024 * 2];
+    while (frame_ < wanted && !ended_) render(unheard, int(std::min<uint64_t>(1024, wanted - frame_)));
 }
 
 // --- StreamSource -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <sndfile.h>
 
@@ -30,12 +31,23 @@ public:
     bool ended() const { return ended_; }
     double durationSeconds() const { return duration_; }
     void seekSeconds(double seconds);
+    // Frames of sound from the song's start to where rendering stands: the module's clock in
+    // samples, counted rather than asked of the player so that it is exact and the same every run.
+    uint64_t frame() const { return frame_; }
+    // Seconds from the song's start to the first row of `order` as the song plays (the song's
+    // length for an order past its end). Worked out on a second copy of the module, so the one
+    // playing is not disturbed; answers are kept. Main thread only.
+    double secondsAtOrder(uint32_t order);
 
 private:
     openmpt_module* mod_ = nullptr;
     uint32_t orders_ = 0;
     double duration_ = 0;
     bool ended_ = false;
+    uint64_t frame_ = 0;
+    std::vector<unsigned char> data_;   // the file, for the copy that answers secondsAtOrder
+    openmpt_module* probe_ = nullptr;
+    std::vector<double> orderSeconds_;  // negative: not asked yet
 };
 
 // A sampled file (WAV, OGG Vorbis, FLAC, MP3, ... whatever libsndfile reads) whose data start at

@@ -82,6 +82,22 @@ float MusicPlayer::positionSeconds() {
     return float(audio::bytesToSeconds(channel, position & 0xFFFFFFFFu));
 }
 
+double MusicPlayer::playedSeconds() {
+    if (onClock_) return std::max(0.0, (audio::nowMs() - clockZeroMs_) / 1000.0);
+    return channel ? audio::tuneSeconds(channel) : 0.0;
+}
+
+double MusicPlayer::lengthSeconds() { return channel ? audio::lengthSeconds(channel) : 0.0; }
+
+double MusicPlayer::secondsAtMusicTime(float musicTime) {
+    const float t = std::isfinite(musicTime) ? std::max(0.0f, musicTime) : 0.0f;
+    if (kind != 1 || onClock_ || !channel) return double(t);
+    const double order = std::ceil(double(t));
+    return audio::moduleSecondsAtOrder(channel, order >= 65536.0 ? 65536u : uint32_t(order));
+}
+
+void MusicPlayer::setPositionMusicTime(float musicTime) { setPositionSeconds(float(secondsAtMusicTime(musicTime))); }
+
 bool MusicPlayer::modulePosition(int& order, int& row) {
     order = row = -1;
     if (onClock_ || !channel || kind != 1) return false;

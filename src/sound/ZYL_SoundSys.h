@@ -21,6 +21,15 @@ public:
     bool update();
     void setPositionSeconds(const float& seconds);
     float positionSeconds();
+    // Seconds of sound since the tune's start, as heard (a module's clock; a stream's music time).
+    double playedSeconds();
+    // The tune's length in seconds.
+    double lengthSeconds();
+    // The seconds of sound at a music time: itself for a stream, where the order (rounded up, as
+    // the timeline reaches it) begins for a module.
+    double secondsAtMusicTime(float musicTime);
+    // Plays on from a music time (an order for a module).
+    void setPositionMusicTime(float musicTime);
     // A playing module's order and row as heard; false (both -1) for a stream, no music, or a
     // module that has ended.
     bool modulePosition(int& order, int& row);

@@ -4,6 +4,8 @@
 
 #include "EngineFixture.h"
 #include "platform/Platform.h"
+#include "sound/AudioBackend.h"
+#include "support/TestMusic.h"
 
 namespace {
 
@@ -74,6 +76,56 @@ TEST_F(MusicLoopTest, StreamStartsAtTheStartTimeAndTheLoopRebuildsFromZero) {
     EXPECT_EQ(engine->events.next(), 1);  // the event at 0 is played by the positioning at 0
     EXPECT_LT(engine->music.positionSeconds(), 0.25f);  // from 0, not from the start time
     engine->stopMusic();
+}
+
+// A module's music time counts orders, but its scene and greetings need seconds: the show's
+// clock is the sound played, so a module show plays (and captures) the same at the same time.
+class ModuleClockTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        audio::shutdown();
+        clockMs = 1000;
+        audio::setClock([] { return clockMs; });
+        audio::forceSilent(true);
+    }
+    void TearDown() override {
+        engine->stopMusic();
+        audio::shutdown();
+        audio::forceSilent(false);
+        audio::setClock(nullptr);
+        EngineTest::TearDown();
+    }
+    static double clockMs;
+};
+double ModuleClockTest::clockMs = 0;
+
+TEST_F(ModuleClockTest, TheSceneFollowsTheSecondsOfSoundNotTheOrder) {
+    const std::string mod = dir.file("orders.mod");
+    testing_support::writeOrdersModule(mod);
+    // The start time is in seconds of music for both kinds: 0.7 s lies in order 1.
+    engine->loadProjectHeader(script("it=\"1\" music=\"" + mod + "\" starttime=\"0.7\" loadactions=\"1\"").c_str());
+    ASSERT_TRUE(engine->musicIsModule);
+    for (float order : {0.0f, 1.0f, 2.0f}) engine->events.add(1, 0, order, order + 1, "e", nullptr);
+    engine->startMusic(0);
+    EXPECT_EQ(engine->musicTime(), 1.0f);
+    EXPECT_EQ(engine->events.next(), 2);   // orders 0 and 1 are behind, order 2 is still to come
+    // The seek lands on the very sample, inside a row (rows are 0.12 s).
+    const double landed = engine->showSeconds();
+    EXPECT_NEAR(landed, 0.7, 1.0 / 44100);
+    EXPECT_NEAR(recording::showTime, landed, 1e-9);   // the scene at the sound's time, not at order 1
+
+    clockMs += 500;   // half a second of sound later: order 2
+    EXPECT_EQ(engine->musicTime(), 2.0f);
+    EXPECT_NEAR(engine->showSeconds(), landed + 0.5, 1e-3);
+    engine->positionAt(engine->musicTime());   // a jump to where the music is lands on its seconds
+    EXPECT_NEAR(recording::showTime, landed + 0.5, 1e-3);
+
+    // The author holds the time at an order: the clock is where that order begins.
+    engine->heldTime = 3.0f;
+    engine->timeHeld = true;
+    EXPECT_NEAR(engine->showSeconds(), 3 * testing_support::kOrderMs / 1000.0, 1e-3);
+    engine->timeHeld = false;
 }
 
 TEST_F(MusicLoopTest, WithoutLoopTheEndIsReported) {

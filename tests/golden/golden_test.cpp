@@ -122,9 +122,14 @@ public:
         return readPng(file(name), out);
     }
 
-    // A small script: the shipped one's objects and scenes under a timeline of its own.
-    void writeScript(const std::string& name, const std::string& timeline) const {
+    // A small script: the shipped one's objects and scenes under a timeline of its own, to the
+    // shipped tune as a stream or as the module it was written as.
+    void writeScript(const std::string& name, const std::string& timeline, bool module = false) const {
         std::string script = testing_support::readFile(file("demotest.xml"));
+        if (module) {
+            script.replace(script.find("mp3=\"1\""), 7, "it=\"1\"");
+            script.replace(script.find("music/lumo.ogg"), 14, "music/lumo.mod");
+        }
         const size_t open = script.find('>', script.find("<engineDEMO")) + 1;
         const size_t close = script.find("</engineDEMO>");
         script.replace(open, close - open, "\n" + timeline + "\n");
@@ -214,6 +219,25 @@ TEST(OneClock, AFrameIsTheSameAfterARunAndAfterAJump) {
     Picture ran, jumped;
     ASSERT_TRUE(show.frame("run", 30, ran));
     ASSERT_TRUE(show.frame("jump", 0, jumped));
+    const Difference d = compare(ran, jumped);
+    EXPECT_LE(d.largest, 2) << "mean " << d.mean;
+}
+
+// A show on a module: its music time counts orders, but the scene and the greetings follow the
+// seconds of sound played, so its captures are alike too and a jump lands on the frame of a run.
+TEST(OneClock, AModuleShowIsTheSameAfterARunAndAfterAJump) {
+    ShowCopy show;
+    show.writeScript("module.xml", R"(<FX type="3d" name="TEST004" start="0" end="0.1"/>
+<FX type="3d" name="fuenteB" start="0" end="0.1"/>
+<FX type="2d" class="glow" name="glow" start="0" end="0.1" blur="0.5" strenght="0.85"/>)",
+                     true);
+    ASSERT_TRUE(show.capture("--script module.xml --fps 10 --from 1 --to 2.05", "run")) << show.log("run");
+    ASSERT_TRUE(show.capture("--script module.xml --fps 10 --from 2 --to 2.05", "jump")) << show.log("jump");
+    Picture first, ran, jumped;
+    ASSERT_TRUE(show.frame("run", 0, first));
+    ASSERT_TRUE(show.frame("run", 10, ran));
+    ASSERT_TRUE(show.frame("jump", 0, jumped));
+    EXPECT_GT(compare(first, ran).mean, 0.5) << "the fountain did not move in a second";
     const Difference d = compare(ran, jumped);
     EXPECT_LE(d.largest, 2) << "mean " << d.mean;
 }

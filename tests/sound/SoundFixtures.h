@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "support/TestMusic.h"
 #include "support/TestSupport.h"
 #include "sound/AudioBackend.h"
 #include "sound/ZYL_SoundSys.h"
@@ -20,11 +21,9 @@ inline int16_t wavRight(uint64_t frame) { return int16_t(-wavLeft(frame)); }
 void writeWav(const std::string& path, uint64_t frames, int rate = 44100, int channels = 2,
               size_t junkBytes = 0, int format = 0);
 
-// A MOD of 4 orders (patterns 0 1 0 1), each broken after 4 rows at speed 6 / 125 BPM:
-// every order lasts 0.48 s, the song 1.92 s.
-constexpr double kOrderMs = 480.0;
-constexpr int kOrders = 4;
-void writeOrdersModule(const std::string& path);
+using testing_support::kOrderMs;
+using testing_support::kOrders;
+using testing_support::writeOrdersModule;
 
 // A player whose output is silent and runs on a clock the test moves by hand.
 class SilentPlayerTest : public ::testing::Test {

@@ -69,6 +69,40 @@ TEST_F(MusicTimeTest, ModulePositionIsOrderAndRowAsHeard) {
     EXPECT_EQ(order, -1);
 }
 
+// A module's own clock: seconds of sound heard since the song's start, counted in samples, so
+// the scene and the greetings of a module show have seconds to follow; where each order begins;
+// and a seek by music time (an order) lands on that order's first row.
+TEST_F(MusicTimeTest, ModuleSecondsCountTheSoundAndOrdersHaveTheirStartTimes) {
+    const std::string mod = dir.file("orders.mod");
+    writeOrdersModule(mod);
+    player.setLooping(false);
+    loadModule(mod);
+    EXPECT_NEAR(player.lengthSeconds(), kOrders * kOrderMs / 1000.0, 1e-3);
+    for (double ms : {0.0, 10.0, 250.0, 700.0, 1500.0}) {
+        at(ms);
+        EXPECT_NEAR(player.playedSeconds(), ms / 1000.0, 1.0 / 44100 + 1e-9) << "at " << ms << " ms";
+    }
+    for (int order = 0; order <= kOrders; ++order)
+        EXPECT_NEAR(player.secondsAtMusicTime(float(order)), order * kOrderMs / 1000.0, 1e-3) << order;
+    EXPECT_NEAR(player.secondsAtMusicTime(1.5f), 2 * kOrderMs / 1000.0, 1e-3);   // reached at order 2
+    EXPECT_EQ(player.secondsAtMusicTime(-3.0f), 0.0);
+
+    player.setPositionMusicTime(2.0f);
+    EXPECT_EQ(player.positionSeconds(), 2.0f);
+    EXPECT_NEAR(player.playedSeconds(), 2 * kOrderMs / 1000.0, 1e-3);
+    at(1500.0 + 100.0);   // 100 ms of sound after the seek
+    EXPECT_NEAR(player.playedSeconds(), 2 * kOrderMs / 1000.0 + 0.1, 1e-3);
+
+    // A stream's seconds are its music time.
+    const std::string wav = dir.file("a.wav");
+    writeWav(wav, 44100);
+    loadStream(wav);
+    at(300);
+    EXPECT_FLOAT_EQ(float(player.playedSeconds()), player.positionSeconds());
+    EXPECT_DOUBLE_EQ(player.secondsAtMusicTime(0.25f), 0.25);
+    EXPECT_NEAR(player.lengthSeconds(), 1.0, 1e-9);
+}
+
 // Bytes of 44.1 kHz 16-bit stereo whatever the file's own rate: the end is exact for each.
 TEST_F(MusicTimeTest, StreamTimeIsSecondsWithFractionsAndTheEndIsExact) {
     const struct {
