@@ -1,6 +1,7 @@
 // The capture's floor: frames per second of the writer alone (conversion + encoding + muxing)
 // on synthetic frames, with the show's sound rate fed alongside, for each kind of file.
-//   bench_capture_encode [seconds per case] [mp4|mkv]   (writes into the current folder, then deletes)
+//   bench_capture_encode [seconds per case] [mp4|mkv] [WxH]   (writes into the current folder, then deletes)
+// With one kind and one size, the process's peak resident memory is that writer's.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcStatus.h"
 #include "capture/AudioPacing.h"
 #include "capture/VideoWriter.h"
 
@@ -71,8 +73,14 @@ int main(int argc, char** argv) {
     const int sizes[][2] = {{800, 600}, {1920, 1080}};
     const char* const names[] = {"bench.mp4", "bench.mkv"};
     const std::string only = argc > 2 ? argv[2] : "";
+    int onlyW = 0, onlyH = 0;
+    if (argc > 3) std::sscanf(argv[3], "%dx%d", &onlyW, &onlyH);
+    const long before = statusKb("VmRSS:");
     for (const auto& size : sizes)
         for (const char* name : names)
-            if (only.empty() || only == name + 6) run(name, size[0], size[1], budget);
+            if ((only.empty() || only == name + 6) && (!onlyW || (onlyW == size[0] && onlyH == size[1])))
+                run(name, size[0], size[1], budget);
+    std::printf("peak resident %.1f MB (%.1f MB before the first writer)\n", statusKb("VmHWM:") / 1024.0,
+                before / 1024.0);
     return 0;
 }

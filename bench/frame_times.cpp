@@ -2,6 +2,7 @@
 //
 //   cmake --build build/release --target bench_frame_times stage
 //   cd build/release/show && ../bench_frame_times [--fps N] [--after SECONDS] [--worst N] [--no-warm-up]
+//                                                 [--reload-at SECONDS]
 //
 // Plays the whole show on the frame clock (default 60 frames a second of music), through the
 // music's loop and `--after` seconds (default 5) beyond it, timing each frame on the wall clock:
@@ -9,7 +10,8 @@
 // Prints the median, the 99th percentile and the worst frame (wall clock, and the process's
 // processor time, which other programs on the machine move less), then the worst frames with
 // their music time and what happened in them: the events played (scene and camera changes,
-// loads, effects), the music's loop.
+// loads, effects), the music's loop. `--reload-at` presses F9 once the music reaches that time
+// (the script read again and the show started over), to see what a reload costs the frames after.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,12 +51,14 @@ int main(int argc, char** argv) {
     double fps = 60, after = 5;
     int worst = 20;
     bool warmUp = true;
+    double reloadAt = -1;
     for (int i = 1; i < argc; ++i) {
         const bool valued = i + 1 < argc;
         if (!std::strcmp(argv[i], "--no-warm-up")) warmUp = false;
         else if (valued && !std::strcmp(argv[i], "--fps")) fps = std::max(1.0, std::atof(argv[++i]));
         else if (valued && !std::strcmp(argv[i], "--after")) after = std::atof(argv[++i]);
         else if (valued && !std::strcmp(argv[i], "--worst")) worst = std::atoi(argv[++i]);
+        else if (valued && !std::strcmp(argv[i], "--reload-at")) reloadAt = std::atof(argv[++i]);
     }
     const auto loading = std::chrono::steady_clock::now();
     if (!headless::start(800, 600, warmUp)) return 1;
@@ -79,6 +83,15 @@ int main(int argc, char** argv) {
         }
         previous = t;
         if (looped && t > loopedAt + float(after)) break;
+        if (reloadAt >= 0 && t >= float(reloadAt)) {
+            const auto pressed = std::chrono::steady_clock::now();
+            e.reloadShow();
+            reloadAt = -1;
+            what += "F9 reload; ";
+            std::printf("F9 at %.2f s: %.0f ms\n", double(t),
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count());
+            previous = e.musicTime();
+        }
         const auto before = std::chrono::steady_clock::now();
         const double cpuBefore = cpuMs();
         headless::frame(startMs + double(i) * 1000.0 / fps, done);
