@@ -2,8 +2,6 @@
 // blended on the scene's clock; and stepped node keys. Drawn on a real Mesa context.
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
 
 #include "SceneFixture.h"
 #include "TinyGltf.h"
@@ -35,13 +33,6 @@ std::string morphingQuad(const std::string& dir, const std::string& name, const 
                     ",\"interpolation\":\"" + interpolation + "\"}]}]";
     }
     return g.write(dir, name, BLUE + animation);
-}
-
-void runFor(int ms) {
-    for (int elapsed = 0; elapsed < ms; elapsed += 20) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        zylUpdate();
-    }
 }
 
 std::string regionAt(float seconds) {
@@ -95,12 +86,15 @@ TEST_F(SceneEngine, MorphPlaysOnTheSceneClockAndStopsWithFpsZero) {
     zylEnableAnimRegion("at");
     renderWhole();
     const auto before = grab(0, 0, 800, 600);
-    runFor(300);
+    // On the show's clock, not the wall's: a twentieth of a second into the 0.1 s region.
+    zylSetShowTime(0.05);
+    zylUpdate();
     renderWhole();
     const auto later = grab(0, 0, 800, 600);
     EXPECT_GT(differingPixels(before, later), 2000) << "the weight grew and the quad moved";
     zylDefineThingFPS("s", 0);
-    runFor(300);
+    zylSetShowTime(0.08);
+    zylUpdate();
     renderWhole();
     EXPECT_EQ(differingPixels(later, grab(0, 0, 800, 600)), 0) << "fps 0 holds the weights";
 }
