@@ -56,7 +56,7 @@ int main() {
         const float t = e.music.positionSeconds();
         renderStep();
         platform::swapBuffers();
-        pacedTick(platform::tickMs(), done);
+        pacedTicksUntil(platform::tickMs(), done);
         const double now = platform::tickMs();
         int s = count - 1;
         while (s > 0 && t < sections[s].from) --s;

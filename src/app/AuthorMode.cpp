@@ -46,6 +46,7 @@ overlay::HudInfo hudInfo;
 bool hudOn = true, stripOn = true, screenshotAsked = false;
 double lastLookMs = -1e12;
 double lastFrameMs = -1;
+double clockMs = 0;
 std::string error;
 int speedIndex = NORMAL_SPEED;
 bool isPaused = false;
@@ -159,6 +160,7 @@ const char* modeName(const DemoEngine& engine) {
 const std::string& lastError() { return error; }
 float speed() { return kSpeeds[speedIndex]; }
 bool paused() { return isPaused; }
+double showClockMs() { return clockMs; }
 
 void seekTo(DemoEngine& engine, float musicTime) {
     const float t = std::isfinite(musicTime) && musicTime > 0 ? musicTime : 0.0f;
@@ -290,8 +292,9 @@ void frame(DemoEngine& engine, const bool* keys, const bool* pressed, double now
         seekTo(engine, overlay::TimelineStrip::timeAt(x, w, showLength(engine)));
 
     // The author's clock runs at the chosen speed, and stands while paused.
-    if (engine.timeHeld && !isPaused && lastFrameMs >= 0)
-        engine.heldTime += float((nowMs - lastFrameMs) / 1000.0 * kSpeeds[speedIndex]);
+    const double stepMs = lastFrameMs >= 0 && !isPaused ? (nowMs - lastFrameMs) * kSpeeds[speedIndex] : 0.0;
+    if (engine.timeHeld) engine.heldTime += float(stepMs / 1000.0);
+    clockMs = lastFrameMs >= 0 ? clockMs + stepMs : nowMs;
     lastFrameMs = nowMs;
 
     if (nowMs - lastLookMs < WATCH_INTERVAL_MS) return;

@@ -18,6 +18,9 @@ const std::string& lastError();
 // Playback speed (1 normal), and whether the show is paused.
 float speed();
 bool paused();
+// The clock the show's paced updates follow in author mode, in ms: it runs at the playback speed
+// and stands while paused, so the faders keep time with the music time the author sees.
+double showClockMs();
 
 // After the frame is drawn, before it is shown: a screenshot asked for, then the heads-up
 // display and the timeline strip (never in the screenshot).

@@ -71,16 +71,6 @@ void showFrame() {
 }
 }  // namespace
 
-bool pacedTick(double nowMs, bool& done) {
-    const double elapsed = nowMs - lastTickTime;
-    const double interval = theEngine.tickRate > 0 ? 1000.0 / theEngine.tickRate : 1e300;
-    if (interval > elapsed) return false;
-    if (theEngine.checkMusicEnd()) done = true;
-    theEngine.update();
-    lastTickTime = nowMs;
-    return true;
-}
-
 void pacedTicksUntil(double nowMs, bool& done) {
     const double interval = theEngine.tickRate > 0 ? 1000.0 / theEngine.tickRate : 1e300;
     if (lastTickTime < nowMs - 1000.0) lastTickTime = nowMs - interval;   // no catching up a stall
@@ -283,7 +273,7 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
             startup_times::firstFrame();
             theEngine.handleKeys(passKeys, passPresses);
             if (options.author) author::frame(theEngine, passKeys, passPresses, platform::tickMs());
-            pacedTick(platform::tickMs(), done);
+            pacedTicksUntil(options.author ? author::showClockMs() : platform::tickMs(), done);
         }
     }
 

@@ -24,9 +24,8 @@ DemoEngine& engine();
 bool renderStep();
 // Puts the scaled picture into the window (nothing when the show draws into it directly).
 void presentPicture();
-// Runs at most one show update when 1000 / tickRate ms have passed since the last one.
-bool pacedTick(double nowMs, bool& done);
 void showLoadingScreen();
-// Runs every paced update due up to nowMs, one interval after another (a capture's frames are
-// further apart than the update interval).
+// Runs every paced update due up to nowMs, one interval after another, so the faders keep the
+// show's rate (tickRate a second) whatever the frame rate: a 60 Hz display, a slow frame and a
+// capture's frames all step them alike. A stall of over a second is not caught up.
 void pacedTicksUntil(double nowMs, bool& done);

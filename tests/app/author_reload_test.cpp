@@ -8,6 +8,7 @@
 
 #include "app/AuthorMode.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "platform/Platform.h"
 #include "support/TestSupport.h"
 #include "support/recording/RecordingSceneEngine.h"
 
@@ -44,6 +45,36 @@ TEST(AuthorReload, PicksUpEditedGreetingsAndKeys) {
     EXPECT_EQ(recording::trace({"zylEnableScene"}), std::vector<std::string>{"zylEnableScene(hall)"});
     engine.reset();
     ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The paced updates follow the author's clock: it stands while paused and runs at the chosen
+// speed, so a fade keeps time with the music time on screen.
+TEST(AuthorClock, StandsWhilePausedAndRunsAtTheSpeed) {
+    DemoEngine show;
+    bool keys[256] = {}, pressed[256] = {};
+    auto pass = [&](double ms, int key = -1) {
+        if (key >= 0) keys[key] = pressed[key] = true;
+        author::frame(show, keys, pressed, ms);
+        if (key >= 0) keys[key] = pressed[key] = false;
+        return author::showClockMs();
+    };
+    const double start = pass(1000);
+    EXPECT_DOUBLE_EQ(pass(1100) - start, 100.0);
+    // A pass that pauses counts nothing since the last; one that resumes counts its step.
+    const double atPause = pass(1200, platform::VK_SPACE);
+    EXPECT_DOUBLE_EQ(atPause - start, 100.0);
+    EXPECT_DOUBLE_EQ(pass(1500), atPause);
+    pass(1600, platform::VK_OEM_MINUS);   // three quarters speed, still paused
+    EXPECT_DOUBLE_EQ(pass(1700), atPause);
+    const double atResume = pass(1800, platform::VK_SPACE);
+    EXPECT_DOUBLE_EQ(atResume - atPause, 75.0);
+    EXPECT_DOUBLE_EQ(pass(2000) - atResume, 150.0);
+    pass(2100, platform::VK_OEM_PLUS);   // back to normal speed
+    show.stopMusic();
 }
 
 }  // namespace

@@ -79,18 +79,31 @@ TEST(Startup, RunsInOrderAndShutsDownOnEscape) {
     EXPECT_EXIT(runAndCheck(dir.path(), kScript), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(PacedTick, RunsOnTheFirstCallThenEveryIntervalFromTheLastRun) {
-    engine().tickRate = 90;  // 11.11 ms
+// The faders step at the show's rate whatever the frame rate: 90 updates a second of clock at
+// 60 and at 20 frames a second, as a capture steps them; a stall is not caught up.
+TEST(PacedTick, UpdatesAtTheShowsRateWhateverTheFrameRate) {
+    DemoEngine& e = engine();
+    e.tickRate = 90;
+    FlashObject& fader = e.flashes[3];
+    fader.setColour(1, 1, 1);
+    fader.setFadeInStep(0.001f);
+    fader.start();
+    e.flashOn[3] = true;
     bool done = false;
-    const double base = 1e6;
-    EXPECT_TRUE(pacedTick(base, done));
-    const std::pair<double, bool> passes[] = {{5, false}, {11.0, false}, {11.2, true}, {16, false},
-                                              {22.2, false}, {22.4, true}, {100, true}};
-    for (auto [at, runs] : passes) EXPECT_EQ(pacedTick(base + at, done), runs) << at;
-    engine().tickRate = 30;  // a changed rate counts from the next call
-    EXPECT_FALSE(pacedTick(base + 120, done));
-    EXPECT_TRUE(pacedTick(base + 133.4, done));
+    double now = 1e6;
+    pacedTicksUntil(now, done);   // the first call updates once
+    const float first = fader.alpha();
+    for (double fps : {60.0, 20.0}) {
+        const float before = fader.alpha();
+        for (int i = 0; i < int(fps); ++i) pacedTicksUntil(now += 1000.0 / fps, done);
+        EXPECT_NEAR(fader.alpha() - before, 0.090f, 0.0015f) << fps << " frames a second";
+    }
+    const float beforeStall = fader.alpha();
+    pacedTicksUntil(now += 5000.0, done);
+    EXPECT_NEAR(fader.alpha() - beforeStall, 0.001f, 0.0005f) << "a stall is not caught up";
+    EXPECT_NEAR(first, 0.001f, 0.0005f);
     EXPECT_FALSE(done);
+    e.flashOn[3] = false;
 }
 
 TEST(Startup, ChangedScriptOpensNoWindow) {
