@@ -12,6 +12,7 @@
 #include <GL/glext.h>
 #include <dirent.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
     int loopsDone = 0, pressed = 0;
     float last = e.music.positionSeconds();
     const double start = platform::tickMs();
+    const auto wallStart = std::chrono::steady_clock::now();
     std::printf("%d loops of a %d s tune, F9 and Home %d times each; clock %.0f ms a frame\n", loops, TUNE_SECONDS,
                 presses, FRAME_MS);
     while (loopsDone < loops) {
@@ -160,7 +162,9 @@ int main(int argc, char** argv) {
         last = e.music.positionSeconds();
     }
     report("at the end");
-    std::printf("%d loops, %d presses, %.0f s of show time\n", loopsDone, pressed, (platform::tickMs() - start) / 1000);
+    std::printf("%d loops, %d presses, %.0f s of show time in %.0f s; peak resident %ld KB\n", loopsDone, pressed,
+                (platform::tickMs() - start) / 1000,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), statusKb("VmHWM:"));
     e.shutdown();
     platform::closeWindow();
     return 0;
