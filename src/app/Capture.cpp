@@ -11,6 +11,7 @@
 #include "app/Options.h"
 #include "app/Startup.h"
 #include "capture/AudioPacing.h"
+#include "capture/BackgroundWriter.h"
 #include "capture/ProgressLine.h"
 #include "capture/VideoWriter.h"
 #include "engine/ZYL_DemoEngine.h"
@@ -73,8 +74,8 @@ int run(const Options& options) {
         platform::warn("capture", "%s", writer.error().c_str());
         return 1;
     }
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-    std::vector<int16_t> silence(size_t(RATE) * 2, 0);
+    // The writer encodes a frame while the next is drawn (a frame's sound is at most a second).
+    capture::BackgroundWriter background(writer, size_t(w) * size_t(h) * 4, RATE, 2);
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
     capture::ProgressLine progress(total);
@@ -90,8 +91,8 @@ int run(const Options& options) {
     int64_t samplesDone = 0;
     bool ok = true;
     // Where a frame's time goes, reported at the end: drawing, reading the picture back, and the
-    // writer (encoding the picture and its sound).
-    double renderMs = 0, readMs = 0, encodeMs = 0;
+    // writer (encoding the picture and its sound, beside the drawing of the next frame).
+    double renderMs = 0, readMs = 0;
     const auto wall = [] {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
     };
@@ -111,33 +112,28 @@ int run(const Options& options) {
         glFinish();
         const double t1 = wall();
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, background.picture());
         const double t2 = wall();
-        ok = writer.writeFrame(pixels.data());
-        if (i == 0) startup_times::firstFrame();
 
         // The sound of this frame: what the mixer made up to the frame's end, padded with
         // silence where the music had nothing (before it starts, after it ends).
         frameClockMs = startMs + double(i + 1) * 1000.0 / options.fps;
         show.music.positionSeconds();   // lets the silent output mix up to the clock
-        const int64_t due = capture::samplesBeforeFrame(i + 1, options.fps, RATE) - samplesDone;
-        int64_t left = due;
-        const int fromMixer = int(std::min<int64_t>(left, pendingFrames));
-        if (ok && fromMixer > 0) ok = writer.writeAudio(pending, fromMixer);
+        const int due = int(capture::samplesBeforeFrame(i + 1, options.fps, RATE) - samplesDone);
+        const int fromMixer = std::min(due, pendingFrames);
+        int16_t* sound = background.sound();
+        std::copy(pending, pending + fromMixer * 2, sound);
+        std::fill(sound + fromMixer * 2, sound + due * 2, int16_t(0));
         std::copy(pending + fromMixer * 2, pending + pendingFrames * 2, pending);
         pendingFrames -= fromMixer;
-        left -= fromMixer;
-        while (ok && left > 0) {
-            const int n = int(std::min<int64_t>(left, RATE));
-            ok = writer.writeAudio(silence.data(), n);
-            left -= n;
-        }
+        ok = background.submit(due);
+        if (i == 0) startup_times::firstFrame();
         samplesDone += due;
         renderMs += t1 - t0;
         readMs += t2 - t1;
-        encodeMs += wall() - t2;
         progress.update(i + 1);
     }
+    ok = background.drain() && ok;
     progress.finish(writer.framesWritten());
     if (!ok || !writer.finish()) {
         platform::warn("capture", "%s", writer.error().c_str());
@@ -147,8 +143,11 @@ int run(const Options& options) {
     platform::warn("capture", "%lld frames%s written to %s", (long long)writer.framesWritten(),
                    interrupted ? " (interrupted)" : "", writer.videoName().c_str());
     const double frames = double(std::max<int64_t>(1, writer.framesWritten()));
-    platform::warn("capture", "a frame: %.1f ms drawing, %.1f ms reading back, %.1f ms encoding (%d earlier frames drawn first)",
-                   renderMs / frames, readMs / frames, encodeMs / frames, history);
+    platform::warn("capture",
+                   "a frame: %.1f ms drawing, %.1f ms reading back, %.1f ms encoding beside the drawing "
+                   "(%.1f ms waited for it; %d earlier frames drawn first)",
+                   renderMs / frames, readMs / frames, background.writingMs() / frames, background.waitedMs() / frames,
+                   history);
     return interrupted ? 130 : 0;
 }
 
