@@ -166,7 +166,9 @@ void ModuleSource::seekSeconds(double seconds) {
     ended_ = false;
     frame_ = std::isfinite(landed) && landed > 0 ? uint64_t(std::llround(landed * double(kOutRate))) : 0;
     const uint64_t wanted = uint64_t(std::llround(target * double(kOutRate)));
-    constexpr uint64_t kSkipMax = kOutRate * 60;   // a row is never longer than this
+    // Rows of music are well under this (2.4 s at speed 31, 32 BPM); a longer one is not played
+    // through, and the seek stays at the row's start.
+    constexpr uint64_t kSkipMax = kOutRate * 4;
     if (wanted <= frame_ || wanted - frame_ > kSkipMax) return;
     int16_t unheard[1024 * 2];
     while (frame_ < wanted && !ended_) render(unheard, int(std::min<uint64_t>(1024, wanted - frame_)));
