@@ -104,7 +104,6 @@ bool ModuleSource::open(const char* path, std::string& error) {
     ended_ = false;
     frame_ = 0;
     data_ = std::move(data);
-    orderSeconds_.assign(orders_, -1.0);
     return true;
 }
 
@@ -129,6 +128,7 @@ int ModuleSource::render(int16_t* out, int frames) {
 
 double ModuleSource::secondsAtOrder(uint32_t order) {
     if (!mod_ || order >= orders_) return duration_;
+    if (orderSeconds_.empty()) orderSeconds_.assign(orders_, -1.0);   // on first use: most shows never ask
     if (orderSeconds_[order] >= 0) return orderSeconds_[order];
     if (!probe_)
         probe_ = openmpt_module_create_from_memory2(data_.data(), data_.size(), openmpt_log_func_silent, nullptr,
