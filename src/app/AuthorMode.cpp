@@ -96,7 +96,7 @@ void holdTime(DemoEngine& engine, bool hold) {
     if (hold) {
         engine.heldTime = engine.musicTime();
         engine.timeHeld = true;
-        engine.stopMusic();
+        engine.music.pause();   // kept loaded: a module's order times stay known
         return;
     }
     const float t = engine.heldTime;

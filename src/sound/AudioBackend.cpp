@@ -331,6 +331,18 @@ void play(uint32_t channel, bool restart) {
     c->state = State::Playing;
 }
 
+void stop(uint32_t channel) {
+    pump();
+    DeviceLock lock;
+    Channel* c = find(channel);
+    if (!c || c->state != State::Playing) return;
+    c->state = State::Stopped;
+    // What is heard stands where it is from now on.
+    const uint64_t heard = heardFrame();
+    c->trail.mark(heard, c->trail.at(heard), 0);
+    c->tune.mark(heard, c->tune.at(heard), 0);
+}
+
 void setLooping(uint32_t channel, bool on) {
     DeviceLock lock;
     if (Channel* c = find(channel)) c->looping = on;

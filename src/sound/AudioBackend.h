@@ -39,6 +39,8 @@ void channelFree(uint32_t channel);
 
 // Starts a channel. An ended channel, or any channel with `restart`, plays from its start.
 void play(uint32_t channel, bool restart);
+// Stops a playing channel where it is; play() goes on from there.
+void stop(uint32_t channel);
 // A looping channel plays again from its start the moment it ends, within the same mixed block,
 // and never ends.
 void setLooping(uint32_t channel, bool on);

@@ -17,6 +17,7 @@ void MusicPlayer::loadStreamAndPlay(const char* path, unsigned offset) { loadAnd
 
 void MusicPlayer::loadAndPlay(const char* path, unsigned offset, int musicKind) {
     restarted = false;
+    paused_ = false;
     kind = musicKind;
     releaseChannel();  // a load without free would otherwise leave two channels playing
     audio::init();
@@ -36,10 +37,16 @@ void MusicPlayer::loadAndPlay(const char* path, unsigned offset, int musicKind) 
 void MusicPlayer::free() {
     releaseChannel();
     onClock_ = false;
+    paused_ = false;
+}
+
+void MusicPlayer::pause() {
+    if (channel) audio::stop(channel);
+    paused_ = true;
 }
 
 bool MusicPlayer::update() {
-    if (onClock_ || channel == 0) return false;  // no music: no end
+    if (onClock_ || channel == 0 || paused_) return false;  // no music, or silenced: no end
     audio::setLooping(channel, looping);  // `looping` is a public field: follow it
     const uint32_t position = uint32_t(audio::position(channel));
     if (!looping) return position == endPosition;

@@ -15,6 +15,9 @@ public:
     void loadStreamAndPlay(const char* path, unsigned offset);
     // Stops and releases the music; the output stays open.
     void free();
+    // Silences the music where it is, keeping it loaded (its length and a module's order times
+    // stay known); it neither ends nor loops until it is loaded again.
+    void pause();
     // True only when the music has ended and looping is off. With looping on the music goes on
     // from its start the moment it ends, with no gap, and `restarted` is set once that is heard:
     // the music is then already playing from music time 0 and needs nothing more.
@@ -52,5 +55,6 @@ private:
 
     // The music could not be loaded: music time runs on the system clock from 0 and never ends.
     bool onClock_ = false;
+    bool paused_ = false;
     double clockZeroMs_ = 0;
 };

@@ -121,10 +121,16 @@ TEST_F(ModuleClockTest, TheSceneFollowsTheSecondsOfSoundNotTheOrder) {
     engine->positionAt(engine->musicTime());   // a jump to where the music is lands on its seconds
     EXPECT_NEAR(recording::showTime, landed + 0.5, 1e-3);
 
-    // The author holds the time at an order: the clock is where that order begins.
+    // The author holds the time at an order (the music silenced but kept): the clock is where
+    // that order begins, and the silenced tune neither ends nor moves.
+    engine->music.pause();
     engine->heldTime = 3.0f;
     engine->timeHeld = true;
     EXPECT_NEAR(engine->showSeconds(), 3 * testing_support::kOrderMs / 1000.0, 1e-3);
+    const double silenced = engine->music.playedSeconds();
+    clockMs += 5000;
+    EXPECT_FALSE(engine->checkMusicEnd());
+    EXPECT_EQ(engine->music.playedSeconds(), silenced);
     engine->timeHeld = false;
 }
 
