@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 #include "engine/script/Objects2DReader.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "xml/XmlFile.h"
 
 namespace {
 
@@ -35,11 +36,8 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::FILE* in = fuzz::openInput(data, size);
     TiXmlDocument doc;
-    const bool parsed = doc.LoadFile(in);
-    std::fclose(in);
-    if (!parsed) return 0;   // the show refuses a script that does not parse
+    if (!xml::parseText(doc, reinterpret_cast<const char*>(data), size)) return 0;   // the show refuses a script that does not parse
     const TiXmlElement* project = doc.FirstChildElement("demoproject");
     const TiXmlElement* section = project ? project->FirstChildElement("engine2D") : nullptr;
     if (!section) return 0;

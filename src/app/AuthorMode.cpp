@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "scene3d/zylEngine.h"
+#include "xml/XmlFile.h"
 
 namespace author {
 
@@ -76,7 +77,7 @@ void rememberFiles(DemoEngine& engine) {
     watched.clear();
     watched.push_back({engine.scriptFile});
     TiXmlDocument doc;
-    if (doc.LoadFile(engine.scriptFile)) collectFiles(doc.FirstChildElement());
+    if (xml::loadFile(doc, engine.scriptFile)) collectFiles(doc.FirstChildElement());
     for (Watched& w : watched) stamp(w);
 }
 
@@ -174,7 +175,7 @@ void seekTo(DemoEngine& engine, float musicTime) {
 
 bool reloadAtCurrentTime(DemoEngine& engine) {
     TiXmlDocument doc;
-    const bool parsed = doc.LoadFile(engine.scriptFile);
+    const bool parsed = xml::loadFile(doc, engine.scriptFile);
     const TiXmlElement* project = parsed ? doc.FirstChildElement("demoproject") : nullptr;
     if (!parsed || !project || !project->FirstChildElement("engineDEMO")) {
         char text[512];

@@ -8,6 +8,7 @@
 #include "author/CheckReport.h"
 #include "author/CheckedScript.h"
 #include "author/Sections.h"
+#include "xml/XmlFile.h"
 
 namespace author {
 
@@ -23,7 +24,7 @@ std::string folderOf(const std::string& path) {
 
 void checkDocument(const char* path, CheckReport& report) {
     TiXmlDocument doc;
-    if (!doc.LoadFile(path)) {
+    if (!xml::loadFile(doc, path)) {
         if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
             report.error(0, "cannot open the script");
         else

@@ -10,6 +10,7 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "scene3d/zylEngine.h"
+#include "xml/XmlFile.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ bool keptBesideAKeyMap(const KeyRow& row) { return row.act == Act::Restart || ro
 // F9 reads the script again only when it still parses: a broken save leaves the show running.
 bool scriptStillParses(const char* fileName) {
     TiXmlDocument doc;
-    if (doc.LoadFile(fileName)) return true;
+    if (xml::loadFile(doc, fileName)) return true;
     platform::warn("reload", "%s:%d: error: %s; the show goes on as it was", fileName, doc.ErrorRow(),
                    doc.ErrorDesc());
     return false;

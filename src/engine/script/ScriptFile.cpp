@@ -5,11 +5,12 @@
 
 #include "platform/Log.h"
 #include "platform/Platform.h"
+#include "xml/XmlFile.h"
 
 namespace script {
 
 void loadOrDie(TiXmlDocument& doc, const char* fileName) {
-    if (!doc.LoadFile(fileName)) {
+    if (!xml::loadFile(doc, fileName)) {
         platform::messageBox("Fatal Error :\n Script File information appears to be CORRUPT or INCORRECT",
                              "XML parser Error", platform::Buttons::Ok, platform::Icon::Information);
         platform::exitProcess(-1);

@@ -6,6 +6,7 @@
 
 #include "script/Attributes.h"
 #include "kinds/Particles.h"
+#include "xml/XmlFile.h"
 
 namespace zyl {
 
@@ -361,8 +362,8 @@ ReadResult readScript(const char* fileName, World& world, ModelCache* models) {
         reportProblem(result.warnings, "no script file name given; no 3D scenes");
         return result;
     }
-    TiXmlDocument doc(fileName);
-    if (!doc.LoadFile()) {
+    TiXmlDocument doc;
+    if (!xml::loadFile(doc, fileName)) {
         reportProblem(result.warnings, "cannot read \"%s\": %s (line %d, column %d); no 3D scenes", fileName,
                       doc.ErrorDesc(), doc.ErrorRow(), doc.ErrorCol());
         return result;
