@@ -33,6 +33,10 @@ struct CheckedScript {
 
     std::string pathOf(const char* file) const;
     Object2D* find(Target kind, const std::string& name);
+    // A hint for a name that is not there: the nearest of the 2D objects of `kind`, or of the
+    // scene engine's names (of one thing type, or of all with -1), as didYouMean words it.
+    std::string nearestObject(Target kind, const char* name) const;
+    std::string nearestThing(const char* name, int type = -1) const;
 };
 
 // True when the file can be opened for reading.

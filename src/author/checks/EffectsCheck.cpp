@@ -137,11 +137,8 @@ void checkFlatTarget(const TiXmlElement& fx, const EventClass& cls, const char* 
                          kindName(cls.target));
             return;
         }
-    std::vector<const char*> names;
-    for (const Object2D& o : script.objects)
-        if (o.kind == cls.target) names.push_back(o.name.c_str());
     report.error(line, "no %s of the script is called '%s'%s", kindName(cls.target), name,
-                 didYouMean(name, names.data(), names.size()).c_str());
+                 script.nearestObject(cls.target, name).c_str());
 }
 
 void checkThing(const TiXmlElement& fx, const EventClass& cls, const char* name, const CheckedScript& script,
@@ -150,10 +147,8 @@ void checkThing(const TiXmlElement& fx, const EventClass& cls, const char* name,
     const int line = lineOf(fx, "name");
     const auto found = script.things.find(name);
     if (found == script.things.end()) {
-        std::vector<const char*> names;
-        for (const auto& t : script.things) names.push_back(t.first.c_str());
         report.error(line, "the scene engine has no scene, camera, emitter, region or object called '%s'%s", name,
-                     didYouMean(name, names.data(), names.size()).c_str());
+                     script.nearestThing(name).c_str());
         return;
     }
     const int type = found->second;

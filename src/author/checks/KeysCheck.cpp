@@ -110,11 +110,8 @@ void checkObjectTarget(const TiXmlElement& e, KeyTarget kind, const char* name, 
                          other.line, kindName);
             return;
         }
-    std::vector<const char*> names;
-    for (const Object2D& o : script.objects)
-        if (o.kind == objectKind(kind)) names.push_back(o.name.c_str());
     report.error(line, "no %s of the script is called '%s'%s", kindName, name,
-                 didYouMean(name, names.data(), names.size()).c_str());
+                 script.nearestObject(objectKind(kind), name).c_str());
 }
 
 void checkThingTarget(const TiXmlElement& e, KeyTarget kind, const char* name, const CheckedScript& script,
@@ -123,11 +120,8 @@ void checkThingTarget(const TiXmlElement& e, KeyTarget kind, const char* name, c
     const int line = lineOf(e, "target");
     const auto found = script.things.find(name);
     if (found == script.things.end()) {
-        std::vector<const char*> names;
-        for (const auto& t : script.things)
-            if (t.second == thingType(kind)) names.push_back(t.first.c_str());
         report.error(line, "the scene engine has no %s called '%s'%s", targetKindName(kind), name,
-                     didYouMean(name, names.data(), names.size()).c_str());
+                     script.nearestThing(name, thingType(kind)).c_str());
     } else if (found->second != thingType(kind)) {
         const char* is = thingName(found->second);
         const char* wanted = targetKindName(kind);
