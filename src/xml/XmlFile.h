@@ -7,8 +7,9 @@
 
 #include <tinyxml.h>
 
+#include "files/ShowFolder.h"
+
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 namespace xml {
@@ -33,22 +34,13 @@ inline bool parseText(TiXmlDocument& doc, const char* data, size_t size) {
     return !doc.Error();
 }
 
-// Reads and parses a file; false with the document's error set ("Failed to open file" when it
+// Reads and parses a file (a regular file of at most the script's bound: never a FIFO or a
+// device); false with the document's error set ("Failed to open file" when it
 // cannot be read) otherwise.
 inline bool loadFile(TiXmlDocument& doc, const char* path) {
     doc.ClearError();
-    std::FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) {
-        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
-        return false;
-    }
-    std::string bytes;
-    char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
+    std::string bytes, error;
+    if (!path || !files::readRegularFile(path, files::limitOf(files::Kind::Script).maxBytes, bytes, error)) {
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }
