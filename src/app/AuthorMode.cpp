@@ -164,7 +164,7 @@ bool paused() { return isPaused; }
 double showClockMs() { return clockMs; }
 
 void seekTo(DemoEngine& engine, float musicTime) {
-    const float t = std::isfinite(musicTime) && musicTime > 0 ? musicTime : 0.0f;
+    const float t = engine.withinMusic(musicTime);
     platform::warn("author", "at %.2f", double(t));
     if (engine.timeHeld)
         engine.heldTime = t;
@@ -237,7 +237,7 @@ void afterRender(DemoEngine& engine, int w, int h) {
     info.frameMs = frameTimer.averageMs();
     recent.fill(info, now);
     overlay::copyText(info.scene, engine.layers[GLOW_LAYER].sceneName());
-    overlay::copyText(info.camera, engine.layers[GLOW_LAYER].cameraName());
+    overlay::copyText(info.camera, cameraOnScreen(engine));
     overlay::copyText(info.mode, modeName(engine));
     info.paused = isPaused;
     info.speed = kSpeeds[speedIndex];

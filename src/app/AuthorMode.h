@@ -26,7 +26,7 @@ double showClockMs();
 // display and the timeline strip (never in the screenshot).
 void afterRender(DemoEngine& engine, int windowWidth, int windowHeight);
 
-// Moves the show to a music time (clamped at 0), music and state together.
+// Moves the show to a music time (kept within the music), music and state together.
 void seekTo(DemoEngine& engine, float musicTime);
 // Reads the script and what it names again and rebuilds the show at the current music time.
 // A script that does not parse leaves the show as it was; returns false then.

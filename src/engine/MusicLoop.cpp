@@ -1,5 +1,6 @@
 // The paced update, and the music's start, stop and loop.
 #include "engine/ZYL_DemoEngine.h"
+#include "platform/Log.h"
 #include "platform/Platform.h"
 
 void DemoEngine::update() {
@@ -32,6 +33,9 @@ void DemoEngine::startMusic(unsigned offset) {
         music.loadStreamAndPlay(musicFile, offset);
     else if (musicIsModule)
         music.loadModuleAndPlay(musicFile, offset);
+    if (startTime > secondsWithinMusic(startTime))
+        platform::warn("music", "the start time %.2f s lies past the music's end: the show starts at %.2f s",
+                       double(startTime), double(secondsWithinMusic(startTime)));
     playFromSeconds(startTime);
 }
 

@@ -25,7 +25,8 @@ double DemoEngine::showSeconds() {
     return timeHeld ? music.secondsAtMusicTime(heldTime) : music.playedSeconds();
 }
 
-void DemoEngine::playFromSeconds(float seconds) {
+void DemoEngine::playFromSeconds(float wanted) {
+    const float seconds = secondsWithinMusic(wanted);
     if (musicIsStream || musicIsModule) music.setPositionSeconds(seconds);
     positionAt(musicIsModule ? musicTime() : seconds);
 }
@@ -90,6 +91,7 @@ void DemoEngine::updateFadersAt(double nowMs) {
 
 void DemoEngine::positionAt(float musicTime) {
     const double t = std::isfinite(musicTime) ? double(musicTime) : 0.0;
+    markShownSpans();   // every load of the list or the music is followed by a jump
     resetToStartState();
     events.restart();
     // Every event up to the time is replayed, in list order as playback takes them: the first

@@ -82,6 +82,13 @@ public:
     void resetToStartState();
     // Remembers the 2D objects' settings as the script made them (after loading them).
     void rememberStartState();
+    // The music time of the music's end (seconds for a stream, orders for a module); 0 while no
+    // music is loaded (no end is known).
+    float musicEndTime();
+    // A music time, or seconds of sound, kept within the music: from 0 to its end where that is
+    // known. Every seek and the start time go no further.
+    float withinMusic(float musicTime);
+    float secondsWithinMusic(float seconds);
     // The show's music time: the music's, or the author's clock while it holds the time
     // (paused, or playing at another speed).
     float musicTime();
@@ -93,6 +100,11 @@ public:
     bool sceneFollowsMusic() const;
     // Hands the scene engine a music time and lets its clocks catch up with it.
     void sceneEngineAt(double seconds);
+    // Sets each flash and skin event's shownUntil: the music time its fader is gone, after the
+    // hold and the fade-out (positionAt does it, so it follows every load and the music).
+    void markShownSpans();
+    // The music time `seconds` of sound after music time `from` (within a module's orders).
+    float musicTimeAfter(float from, double seconds);
     // One paced step of the flashes and skins that are on, at a clock reading in milliseconds.
     void updateFadersAt(double nowMs);
 

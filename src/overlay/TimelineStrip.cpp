@@ -94,7 +94,8 @@ void TimelineStrip::draw(const EventList& events, float lengthSeconds, float now
     for (int i = 0; i < events.count(); ++i) {
         const Event& e = events.record(i);
         const int x0 = xOf(e.start, lengthSeconds, windowWidth);
-        const int x1 = std::max(x0 + kMinBarWidth, xOf(e.end, lengthSeconds, windowWidth));
+        // A bar lasts while what the event starts is on screen: a flash or skin past its end.
+        const int x1 = std::max(x0 + kMinBarWidth, xOf(e.shownUntil, lengthSeconds, windowWidth));
         int row = 0;
         for (int r = 0; r < kRows; ++r) {
             if (rowEnd_[r] <= x0) {

@@ -1,6 +1,7 @@
 // The timeline at the bottom of the window: the music's whole length across its width, every
-// event of the list as a bar from its start to its end coloured by its class, stacked in rows
-// where bars overlap, and the playhead. A click on it names a music time to seek to.
+// event of the list as a bar from its start until what it starts leaves the screen (its end;
+// a flash's or skin's hold and fade-out after it), coloured by its class, stacked in rows where
+// bars overlap, and the playhead. A click on it names a music time to seek to.
 #pragma once
 
 #include <cstdint>

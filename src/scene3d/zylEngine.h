@@ -54,6 +54,11 @@ ZYL_API void zylResetState(void) ZYL_OPTIONAL;
 // clocks stand at show time 0), zylUpdate advances every clock to the latest time given
 // (forwards only) instead of by the real-time clock.
 ZYL_API void zylSetShowTime(double seconds) ZYL_OPTIONAL;
+// The name of the camera the selected scene is drawn through: the camera last selected where it
+// applies to the scene (the scene's own of that name, or one made for every scene), else the
+// scene's own first camera; "" when the scene has no camera (its default view) or no scene is
+// selected. The text stays valid until the next parse or zylKill.
+ZYL_API const char* zylCameraInUse(void) ZYL_OPTIONAL;
 // Checking a script without drawing it (no engine, no GL context needed): reads the engine3D
 // section of fileName as zylParseXMLScript would, and hands every message it would print to
 // `report` instead (line 0: the message belongs to no single line; isError 0: a remark, not a

@@ -30,12 +30,17 @@ bool EventList::add(uint8_t is3D, uint8_t classCode, float start, float end, con
     Event& e = records_[count_];
     e.start = start;
     e.end = end;
+    e.shownUntil = end;
     e.classCode = classCode;
     e.is3D = is3D;
     if (params) std::memcpy(e.params, params, sizeof e.params);
     if (name) std::memcpy(e.name, name, std::strlen(name) + 1);
     ++count_;
     return true;
+}
+
+void EventList::setShownUntil(int i, float t) {
+    if (i >= 0 && i < count_) records_[i].shownUntil = t;
 }
 
 void EventList::clear() {

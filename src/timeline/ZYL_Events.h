@@ -17,6 +17,9 @@ enum EventClass3D : uint8_t { FX3D_PLAIN = 0, FX3D_HITCAM = 1, FX3D_FPS = 6 };
 struct Event {
     float start;
     float end;
+    // Until when what it starts is on screen, as far as is known: a flash or skin holds and
+    // fades out after its end (set by the engine); the end for everything else.
+    float shownUntil;
     float params[EVENT_PARAMS];
     char name[EVENT_NAME_MAX + 1];
     uint8_t is3D;
@@ -36,6 +39,8 @@ public:
     // not fit; nothing is written then.
     bool add(uint8_t is3D, uint8_t classCode, float start, float end, const char* name,
              const float* params);
+    // Sets record i's shownUntil (ignored for a record the list does not hold).
+    void setShownUntil(int i, float t);
     // Forgets every record (a reload replaces the list's records with the script's).
     void clear();
 

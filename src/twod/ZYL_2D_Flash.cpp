@@ -3,6 +3,7 @@
 #include "twod/ZYL_2D_Flash.h"
 
 #include "fx/OrthoPass.h"
+#include "twod/FaderTiming.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 
@@ -157,13 +158,20 @@ void FlashObject::setRect(float x, float y, float width, float height) {
 
 void FlashObject::start() {
     if (enabled_) return;
+    staysOn_ = false;
     holding_ = true;
     finished_ = false;
     alpha_ = 0;
     enabled_ = true;
 }
 
+void FlashObject::startToStay() {
+    start();
+    staysOn_ = true;
+}
+
 void FlashObject::clear() {
+    staysOn_ = false;
     alpha_ = 0;
     finished_ = false;
     falling_ = false;
@@ -198,13 +206,15 @@ void FlashObject::update() { updateAt(platform::tickMs()); }
 void FlashObject::updateAt(double nowMs) {
     if (finished_) return;
     if (falling_) {
+        // Up and staying: the shared hold clock is not touched either.
+        if (staysOn_) return;
         if (!holding_) {
             alpha_ -= fadeOutStep_;
         } else {
             // One hold step per interval, timed by a clock all objects share.
             if (nowMs - lastHoldStepMs >= double(holdInterval_)) {
                 lastHoldStepMs = nowMs;
-                holdCounter_ -= 0.9f;
+                holdCounter_ -= HOLD_STEP;
             }
             if (holdCounter_ < 0) holding_ = false;
         }

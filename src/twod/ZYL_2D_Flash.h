@@ -43,6 +43,8 @@ public:
 
     // Running
     void start();
+    // Starts it (or keeps it on) to stay at its full alpha until cleared: no hold, no fade-out.
+    void startToStay();
     void clear();
     void update();                 // reads the millisecond clock
     void updateAt(double nowMs);   // the same, at a given clock reading
@@ -75,6 +77,7 @@ public:
     float holdCounter() const { return holdCounter_; }
     float holdInterval() const { return holdInterval_; }
     bool holding() const { return holding_; }
+    bool staysOn() const { return staysOn_; }
     bool enabled() const { return enabled_; }
     bool falling() const { return falling_; }
     bool finished() const { return finished_; }
@@ -102,6 +105,7 @@ private:
     char cameraName_[CAMERA_NAME_MAX + 1] = {};
     float holdInterval_ = 0;
     bool holding_ = false;
+    bool staysOn_ = false;
     float holdCounter_ = 0;
     RenderTarget target_;
     GLuint baseTexture_ = 0;

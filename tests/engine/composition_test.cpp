@@ -203,4 +203,54 @@ TEST_F(CompositionTest, SkinThatFadedOutIsSwitchedOffByTheFrameThatDrawsIt) {
     EXPECT_FALSE(engine->skinOn[5]);
 }
 
+// A skin toggled on by a key stays over the picture until the key is pressed again, through
+// seconds of paced updates; the built-in Shift+Z and a script's skintoggle key alike.
+TEST_F(CompositionTest, ToggledSkinStaysOnUntilPressedAgain) {
+    struct Case {
+        bool scriptKey;
+        int slot;
+    };
+    for (const Case c : {Case{false, 12}, Case{true, 5}}) {
+        SCOPED_TRACE(c.scriptKey ? "script key" : "Shift+Z");
+        engine->resetToStartState();
+        engine->interactive = true;
+        engine->keyMap = KeyMap{};
+        int key = 'Z';
+        if (c.scriptKey) {
+            engine->keyMap.present = true;
+            engine->keyMap.count = 1;
+            engine->keyMap.rows[0].key = key = 'T';
+            engine->keyMap.rows[0].action = uint8_t(findKeyAction("skintoggle"));
+            engine->keyMap.rows[0].slot = c.slot;
+        }
+        FlashObject& skin = engine->skins[c.slot];
+        skin.setColour(1, 1, 1);
+        skin.setMaxAlpha(1);
+        bool keys[256] = {}, pressed[256] = {};
+        keys[key] = pressed[key] = true;
+        keys[platform::VK_SHIFT] = !c.scriptKey;
+        auto tap = [&] {
+            engine->handleKeys(keys, pressed);
+            bool none[256] = {};
+            engine->handleKeys(none, none);
+        };
+        auto centre = [&] {
+            recording::onRender = [](int) {
+                glClearColor(0, 0, 0, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            };
+            engine->render();
+            recording::onRender = nullptr;
+            return testing_support::readPixel(400, 300)[0];
+        };
+        tap();
+        for (int tick = 1; tick <= 3 * SHOW_TICK_RATE; ++tick) engine->updateFadersAt(tick * 1000.0 / SHOW_TICK_RATE);
+        EXPECT_GT(centre(), 200) << "the toggled skin faded out by itself";
+        EXPECT_TRUE(engine->skinOn[c.slot]);
+        tap();
+        EXPECT_LT(centre(), 30) << "pressed again, the skin is still there";
+        EXPECT_FALSE(engine->skinOn[c.slot]);
+    }
+}
+
 }  // namespace

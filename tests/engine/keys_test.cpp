@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "EngineFixture.h"
 
 namespace {
@@ -141,6 +143,44 @@ TEST_F(KeysTest, ScenesAndCamerasReachThePictureInEveryMode) {
     engine->renderToTexture = false;
     press({'2'});
     EXPECT_EQ(recording::trace({"zylEnableScene"}).back(), "zylEnableScene(TEST002)");
+}
+
+// A scene chosen while another scene's camera is chosen is seen through the camera the scene
+// engine draws it with (its own first camera): the layers, the engine and the heads-up display
+// all name it, by a key in both modes and by the timeline.
+TEST_F(KeysTest, AChosenSceneBringsTheCameraItIsDrawnThrough) {
+    for (bool layered : {false, true}) {
+        recording::reset();
+        recording::setSceneCamera("TEST004", "cam4");
+        engine->renderToTexture = layered;
+        press({'W'});   // Camera02, of another scene
+        press({'4'});
+        const FlashObject& glow = engine->layers[GLOW_LAYER];
+        EXPECT_STREQ(glow.cameraName(), "cam4");
+        EXPECT_STREQ(engine->layers[2].cameraName(), layered ? "cam4" : "");
+        EXPECT_EQ(recording::trace({"zylEnableScene", "zylSetActiveCamera"}),
+                  (std::vector<std::string>{"zylSetActiveCamera(Camera02)", "zylEnableScene(TEST004)",
+                                            "zylSetActiveCamera(cam4)"}));
+        EXPECT_STREQ(cameraOnScreen(*engine), "cam4");
+    }
+    // A scene without cameras: the picture is its own view, and the names stay.
+    engine->renderToTexture = false;
+    press({'2'});
+    EXPECT_STREQ(cameraOnScreen(*engine), "(the scene's own view)");
+    EXPECT_STREQ(engine->layers[GLOW_LAYER].cameraName(), "cam4");
+
+    // The timeline's scene event does the same, and later layers take that camera.
+    recording::reset();
+    recording::setThingType("TEST004", ZYL_THING_SCENE);
+    recording::setSceneCamera("TEST004", "cam4");
+    std::snprintf(engine->lastCamera, sizeof engine->lastCamera, "%s", "Camera02");
+    Event scene{};
+    std::snprintf(scene.name, sizeof scene.name, "%s", "TEST004");
+    scene.is3D = 1;
+    scene.classCode = FX3D_PLAIN;
+    engine->playRecord(scene);
+    EXPECT_STREQ(engine->lastCamera, "cam4");
+    EXPECT_STREQ(engine->layers[GLOW_LAYER].cameraName(), "cam4");
 }
 
 struct TickCase {

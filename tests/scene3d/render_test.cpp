@@ -86,6 +86,27 @@ TEST_F(SceneEngine, SwitchingCamerasChangesThePicture) {
     EXPECT_FALSE(near(rgbAt(400, 300), {255, 0, 0})) << "the orbit looks at the scene's centre";
 }
 
+// The engine names the camera it draws the selected scene through, so the show can name it too.
+TEST_F(SceneEngine, TellsTheCameraTheSceneIsDrawnThrough) {
+    load(TWO_SCENES);
+    EXPECT_STREQ(zylCameraInUse(), "front") << "the first scene, through its first camera";
+    struct Step {
+        const char *scene, *camera, *inUse;
+    };
+    const Step steps[] = {
+        {"red", "away", "away"},     {"night", nullptr, "look"},   // another scene's camera does not apply
+        {"red", nullptr, "away"},    {"red", "roam", "roam"},      // a camera made for every scene does
+        {"night", nullptr, "roam"},  {"night", "look", "look"},    {"red", nullptr, "front"},
+    };
+    for (const Step& s : steps) {
+        zylEnableScene(s.scene);
+        if (s.camera) zylSetActiveCamera(s.camera);
+        EXPECT_STREQ(zylCameraInUse(), s.inUse) << s.scene << " " << (s.camera ? s.camera : "");
+    }
+    load("<scene name=\"bare\" />");
+    EXPECT_STREQ(zylCameraInUse(), "") << "a scene without cameras: its default view";
+}
+
 TEST_F(SceneEngine, UpdatesAdvanceTheAnimationAndFrameSpeedZeroHoldsIt) {
     load(TWO_SCENES);
     zylEnableScene("red");

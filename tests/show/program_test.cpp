@@ -144,4 +144,17 @@ TEST(Program, CapturesASecondOfTheShowWithoutADisplay) {
     EXPECT_FALSE(std::ifstream(show.file("clip.avi")).good());
 }
 
+// Ranges of the same length hold the same whole frames wherever they lie in the show.
+TEST(Program, CaptureFrameCountsAreTheSameWhereverTheRangeLies) {
+    ShowRunner show;
+    for (const char* range : {"--from 3 --to 3.05", "--from 10 --to 10.05"}) {
+        const int status =
+            std::system(("cd '" + show.folder() + "' && env -u DISPLAY DEMO_DIALOGS=stderr ./lumo --lang en --fps 20 " +
+                         range + " --capture clip.mkv > /dev/null 2> capture.txt").c_str());
+        const std::string said = testing_support::readFile(show.file("capture.txt"));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << range << "\n" << said;
+        EXPECT_NE(said.find(" 1 frames written"), std::string::npos) << range << "\n" << said;
+    }
+}
+
 }  // namespace

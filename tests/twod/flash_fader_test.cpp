@@ -1,9 +1,11 @@
 // The fader's state machine: rise, hold on the shared clock, fall; start, clear and the fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
+#include "twod/FaderTiming.h"
 #include "twod/ZYL_2D_Flash.h"
 
 namespace {
@@ -211,6 +213,37 @@ TEST_F(FlashFaderTest, TextFieldsAreCutToTheirSizes) {
         (f.*field.set)(nullptr);
         EXPECT_STREQ((f.*field.get)(), "");
     }
+}
+
+// The time a fader is on screen, worked out without stepping it, is the time the fader itself
+// takes at 90 paced updates a second, to within an update.
+TEST_F(FlashFaderTest, VisibleSecondsAreWhatTheStepsTake) {
+    struct Case {
+        float in, out, maxAlpha, hold;
+    };
+    const Case cases[] = {
+        {0.14f, 0.14f, 1.0f, 5.0f},  {0.01f, 0.01f, 1.0f, 5.0f},  {0.02f, 0.01f, 0.8f, 2.0f},
+        {0.5f, 0.03f, 0.8f, 0.4f},   {1.0f, 1.0f, 1.0f, 0.9f},    {0.003f, 0.3f, 1.0f, 12.5f},
+        {0.2f, 0.2f, 0.5f, -2.0f},   {0.1f, 0.05f, 0.0f, 1.0f},   {0.0f, 0.1f, 1.0f, 3.0f},
+    };
+    constexpr int rate = 90;
+    for (const Case& c : cases) {
+        FlashObject::lastHoldStepMs = -1e12;
+        FlashObject f;
+        f.setColour(1, 1, 1);
+        f.setFadeInStep(c.in);
+        f.setFadeOutStep(c.out);
+        f.setMaxAlpha(c.maxAlpha);
+        f.setHold(c.hold, holdIntervalMs(c.hold));
+        f.start();
+        int updates = 0;
+        while (f.enabled() && updates < 100000) f.updateAt(++updates * 1000.0 / rate);
+        const double visible = faderVisibleSeconds(c.in, c.out, c.maxAlpha, c.hold, rate);
+        EXPECT_NEAR(visible, updates / double(rate), 1.01 / rate)
+            << "in " << c.in << " out " << c.out << " max " << c.maxAlpha << " hold " << c.hold;
+    }
+    // A fade-out step of 0 never takes it off the screen.
+    EXPECT_TRUE(std::isinf(faderVisibleSeconds(0.1f, 0.0f, 1.0f, 1.0f, rate)));
 }
 
 }  // namespace

@@ -206,21 +206,8 @@ void DemoEngine::handleKeys(const bool* keys, const bool* pressed) {
             case Act::Camera: chooseCamera(*this, row.text); break;
             case Act::CameraHit: zylEnableCameraHit(); break;
             case Act::AnimRegion: zylEnableAnimRegion(row.text); break;
-            case Act::StartSkin:
-                skins[row.n].start();
-                skinOn[row.n] = true;
-                skinKeyed[row.n] = true;
-                break;
-            case Act::ToggleSkin:
-                if (skinOn[row.n]) {
-                    skinOn[row.n] = false;
-                    skins[row.n].clear();
-                } else {
-                    skinOn[row.n] = true;
-                    skinKeyed[row.n] = true;
-                    skins[row.n].start();
-                }
-                break;
+            case Act::StartSkin: startKeyedSkin(*this, row.n); break;
+            case Act::ToggleSkin: toggleKeyedSkin(*this, row.n); break;
             case Act::StartFlash:
                 flashes[row.n].start();
                 flashOn[row.n] = true;

@@ -70,19 +70,8 @@ void actFlash(DemoEngine& d, const ScriptKey& k) {
     d.flashes[k.slot].start();
     d.flashOn[k.slot] = true;
 }
-void actSkin(DemoEngine& d, const ScriptKey& k) {
-    d.skins[k.slot].start();
-    d.skinOn[k.slot] = true;
-    d.skinKeyed[k.slot] = true;
-}
-void actSkinToggle(DemoEngine& d, const ScriptKey& k) {
-    if (d.skinOn[k.slot]) {
-        d.skinOn[k.slot] = false;
-        d.skins[k.slot].clear();
-    } else {
-        actSkin(d, k);
-    }
-}
+void actSkin(DemoEngine& d, const ScriptKey& k) { startKeyedSkin(d, k.slot); }
+void actSkinToggle(DemoEngine& d, const ScriptKey& k) { toggleKeyedSkin(d, k.slot); }
 void actLayer(DemoEngine& d, const ScriptKey& k) {
     d.layers[k.slot].toggleLayer();
     d.layers[k.slot].start();
@@ -172,10 +161,43 @@ const char* targetKindName(KeyTarget target) {
     }
 }
 
+void startKeyedSkin(DemoEngine& d, int slot) {
+    d.skins[slot].start();
+    d.skinOn[slot] = true;
+    d.skinKeyed[slot] = true;
+}
+
+void toggleKeyedSkin(DemoEngine& d, int slot) {
+    if (d.skinOn[slot]) {
+        d.skinOn[slot] = false;
+        d.skins[slot].clear();
+        return;
+    }
+    d.skins[slot].startToStay();
+    d.skinOn[slot] = true;
+    d.skinKeyed[slot] = true;
+}
+
 void chooseScene(DemoEngine& d, const char* scene) {
     if (d.renderToTexture) currentLayer(d).setSceneName(scene);
     d.layers[GLOW_LAYER].setSceneName(scene);
     zylEnableScene(scene);
+    followSceneCamera(d, d.renderToTexture ? &currentLayer(d) : nullptr);
+}
+
+const char* cameraOnScreen(const DemoEngine& d) {
+    if (d.renderToTexture || !zylCameraInUse) return d.layers[GLOW_LAYER].cameraName();
+    const char* camera = zylCameraInUse();
+    return camera && *camera ? camera : "(the scene's own view)";
+}
+
+const char* followSceneCamera(DemoEngine& d, FlashObject* layer) {
+    const char* camera = zylCameraInUse ? zylCameraInUse() : nullptr;
+    if (!camera || !*camera) return nullptr;   // no camera: the scene's default view
+    if (layer) layer->setCameraName(camera);
+    d.layers[GLOW_LAYER].setCameraName(camera);
+    zylSetActiveCamera(camera);
+    return camera;
 }
 
 void chooseCamera(DemoEngine& d, const char* camera) {

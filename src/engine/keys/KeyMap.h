@@ -69,7 +69,22 @@ const char* targetKindName(KeyTarget target);
 // skipped with a message naming its line. 2D targets are looked up among the engine's objects.
 void readKeyMap(const TiXmlElement* section, DemoEngine& engine, KeyMap& map);
 
+// A skin a key starts fades in and out as a timeline's would; a skin a key toggles on stays at
+// its full alpha until the key clears it. Both are drawn over the 3D scene in every mode.
+void startKeyedSkin(DemoEngine& engine, int slot);
+void toggleKeyedSkin(DemoEngine& engine, int slot);
+
 // The scene or camera a key chose is the one on screen in every mode: in the layered mode the
 // current layer shows it, and the glow layer follows it, as it follows the timeline's choices.
 void chooseScene(DemoEngine& engine, const char* scene);
 void chooseCamera(DemoEngine& engine, const char* camera);
+// After a scene is selected, the camera it is drawn through (the one chosen before where it
+// belongs to the scene or to every scene, else the scene's own first camera) becomes the chosen
+// camera: of `layer` (when given), of the glow layer and of the scene engine, so every mode
+// draws the same view and the heads-up display names it. Returns that camera's name, or null
+// when the scene has no camera of its own (its default view) or the engine cannot tell.
+const char* followSceneCamera(DemoEngine& engine, FlashObject* layer);
+// The camera the picture is seen through, for the heads-up display: in the direct mode the
+// scene engine's answer ("(the scene's own view)" for a scene without cameras), in the layered
+// mode the glow layer's.
+const char* cameraOnScreen(const DemoEngine& engine);

@@ -6,6 +6,7 @@
 #include "engine/script/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Text.h"
+#include "twod/FaderTiming.h"
 #include "scene3d/zylEngine.h"
 
 namespace {
@@ -26,29 +27,18 @@ int findByName(const FlashObject* objects, int count, const char* name) {
     return -1;
 }
 
-// A fader started by an event: the event's fade steps, blend mode and maximum alpha when it
-// gives them, and a hold of its length, stepped every second (twice in its length when it is
-// shorter than a second).
+// A fader started by an event: the event's fade (eventFade), and a hold of its length.
 void startFader(FlashObject& f, const EventCall& e) {
-    const float* p = e.p;
-    if (given(p[slot::FADE_IN])) {
-        // Both steps, or neither: a zero step would never finish the fade.
-        if (p[slot::FADE_IN] != 0.0f && p[slot::FADE_OUT] != 0.0f) {
-            f.setFadeInStep(p[slot::FADE_IN]);
-            f.setFadeOutStep(p[slot::FADE_OUT]);
-        }
-        if (given(p[slot::BLEND])) f.setBlendMode(truncated(p[slot::BLEND]));
-        if (given(p[slot::MAX_ALPHA])) f.setMaxAlpha(p[slot::MAX_ALPHA]);
-    }
-    const float interval = e.length < 1.0f ? e.length * 1000.0f / 2.0f : 1000.0f;
-    f.setHold(e.length, interval);
+    FaderSettings s = f.settings();
+    eventFade(s, e.p);
+    f.setFadeInStep(s.fadeInStep);
+    f.setFadeOutStep(s.fadeOutStep);
+    f.setBlendMode(s.blendMode);
+    f.setMaxAlpha(s.maxAlpha);
+    f.setHold(e.length, holdIntervalMs(e.length));
     f.start();
 }
 
-// The first six flashes answer to events, though the paced update runs ten: stored shows keep
-// their event-driven flashes among the first six.
-constexpr int EVENT_FLASHES = 6;
-constexpr int EVENT_SKINS = 31;
 constexpr int EVENT_LAYERS = 6;
 
 void playFlash(DemoEngine& d, const EventCall& e) {
@@ -116,6 +106,8 @@ void playThing(DemoEngine& d, const EventCall& e) {
             platform::copyCut(d.lastScene, sizeof d.lastScene, e.name);
             d.layers[GLOW_LAYER].setSceneName(e.name);
             zylEnableScene(e.name);
+            if (const char* camera = followSceneCamera(d, nullptr))
+                platform::copyCut(d.lastCamera, sizeof d.lastCamera, camera);
             break;
         case ZYL_THING_CAMERA:
             platform::copyCut(d.lastCamera, sizeof d.lastCamera, e.name);
@@ -147,6 +139,23 @@ const EventAttribute kRadialAttributes[] = {
 };
 
 }  // namespace
+
+void eventFade(FaderSettings& s, const float* p) {
+    if (!given(p[slot::FADE_IN])) return;
+    // Both steps, or neither: a zero step would never finish the fade.
+    if (p[slot::FADE_IN] != 0.0f && p[slot::FADE_OUT] != 0.0f) {
+        s.fadeInStep = p[slot::FADE_IN];
+        s.fadeOutStep = p[slot::FADE_OUT];
+    }
+    if (given(p[slot::BLEND])) s.blendMode = static_cast<unsigned char>(truncated(p[slot::BLEND]) & 0xFF);
+    if (given(p[slot::MAX_ALPHA])) s.maxAlpha = p[slot::MAX_ALPHA];
+}
+
+int eventFaderSlot(const DemoEngine& d, const Event& e, bool& isSkin) {
+    isSkin = !e.is3D && e.classCode == FX_SKIN;
+    if (e.is3D || (e.classCode != FX_FLASH && e.classCode != FX_SKIN)) return -1;
+    return isSkin ? findByName(d.skins, EVENT_SKINS, e.name) : findByName(d.flashes, EVENT_FLASHES, e.name);
+}
 
 // In this order, for every entry: later attributes overwrite the slots they share with earlier
 // ones. The loader keeps one block of values from entry to entry, so an entry without an

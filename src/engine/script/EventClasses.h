@@ -8,6 +8,7 @@
 #include <tinyxml.h>
 
 #include "timeline/ZYL_Events.h"
+#include "twod/ZYL_2D_Flash.h"
 
 class DemoEngine;
 
@@ -49,6 +50,18 @@ struct EventClass {
     int attributeCount;
     void (*play)(DemoEngine& engine, const EventCall& call);
 };
+
+// The first six flashes answer to events, though the paced update runs ten: stored shows keep
+// their event-driven flashes among the first six.
+constexpr int EVENT_FLASHES = 6;
+constexpr int EVENT_SKINS = 31;
+
+// The fade a flash or skin event starts its fader with, from the fader's settings before: the
+// event's steps (both, when neither is 0), blend mode and maximum alpha, where it gives a fade-in.
+void eventFade(FaderSettings& settings, const float* params);
+// The flash (or skin, isSkin) a fader event starts, by its index in the engine's array; -1 for
+// another kind of event or a name no fader of the event's range has.
+int eventFaderSlot(const DemoEngine& engine, const Event& record, bool& isSkin);
 
 // Attributes every FX entry is read for, whatever its kind.
 extern const EventAttribute kCommonEventAttributes[];

@@ -89,6 +89,17 @@ void Engine::setActiveCamera(const char* name) {
     camera_.set(name);
 }
 
+int Engine::cameraInUse() const {
+    if (scene_ < 0) return -1;
+    const int cam = world_.cameraFor(camera_.text, scene_);
+    return cam >= 0 ? cam : world_.firstCameraOf(scene_);
+}
+
+const char* Engine::cameraInUseName() const {
+    const int cam = cameraInUse();
+    return cam >= 0 ? world_.cameras[size_t(cam)].name.text : "";
+}
+
 void Engine::setViewRect(float x, float y, float width, float height, float ratio) {
     rect_.x = pixels(x);
     rect_.y = pixels(y);
@@ -113,8 +124,7 @@ void Engine::render(int mode) {
     }
     precache();   // a no-op once everything is made; after a reload it makes the new meshes
     const Scene& scene = world_.scenes[size_t(scene_)];
-    int cam = world_.cameraFor(camera_.text, scene_);
-    if (cam < 0) cam = world_.firstCameraOf(scene_);
+    const int cam = cameraInUse();
     View view = cam >= 0 ? evaluateCamera(world_.cameras[size_t(cam)], scene) : defaultView(scene, scene.clock.seconds());
     applyHit(view, hit_, hitTime_, scene.radius);
     renderScene(world_, scene, textures_, view, mode == 1 ? Pass::Glow : Pass::Normal, rect);

@@ -25,6 +25,11 @@ public:
 
     void enableScene(const char* name);
     void setActiveCamera(const char* name);
+    // The camera the selected scene is seen through: the selected camera where it applies to the
+    // scene (the scene's own of that name, or one made for every scene), else the scene's own
+    // first camera; -1 (name "") for the scene's default view, or with no scene selected.
+    int cameraInUse() const;
+    const char* cameraInUseName() const;
     void setViewRect(float x, float y, float width, float height, float ratio);
     void render(int mode);
     void update();

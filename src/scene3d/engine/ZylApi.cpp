@@ -83,6 +83,8 @@ void zylSetShowTime(double seconds) {
     if (engine) engine->setShowTime(seconds);
 }
 
+const char* zylCameraInUse(void) { return engine ? engine->cameraInUseName() : ""; }
+
 int zylGetThingType(const char* name) { return engine ? engine->thingType(name) : 0; }
 
 void zylEnableEmitter(const char* name, unsigned char on) {

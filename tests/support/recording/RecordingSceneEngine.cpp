@@ -11,7 +11,18 @@ std::map<std::string, int>& types() {
     static std::map<std::string, int> t;
     return t;
 }
+
 }  // namespace
+
+// What zylCameraInUse answers: the camera set for the selected scene.
+std::map<std::string, std::string>& sceneCameras() {
+    static std::map<std::string, std::string> c;
+    return c;
+}
+std::string& selectedScene() {
+    static std::string s;
+    return s;
+}
 
 std::function<void(int)> onRender;
 double showTime = -1;
@@ -41,10 +52,13 @@ std::vector<Call>& calls() {
 void reset() {
     calls().clear();
     types().clear();
+    sceneCameras().clear();
+    selectedScene().clear();
     showTime = -1;
 }
 
 void setThingType(const std::string& name, int type) { types()[name] = type; }
+void setSceneCamera(const std::string& scene, const std::string& camera) { sceneCameras()[scene] = camera; }
 
 std::vector<std::string> trace(const std::vector<std::string>& only) {
     std::vector<std::string> out;
@@ -64,7 +78,15 @@ void zylInitFrameWork(void) { recording::calls().push_back({"zylInitFrameWork", 
 void zylSetInterActive(unsigned char on) { recording::calls().push_back({"zylSetInterActive", "", {double(on)}}); }
 void zylParseXMLScript(const char* f) { recording::calls().push_back({"zylParseXMLScript", f ? f : "", {}}); }
 void zylPreCacheAll(void) { recording::calls().push_back({"zylPreCacheAll", "", {}}); }
-void zylEnableScene(const char* n) { recording::calls().push_back({"zylEnableScene", n ? n : "", {}}); }
+void zylEnableScene(const char* n) {
+    recording::calls().push_back({"zylEnableScene", n ? n : "", {}});
+    recording::selectedScene() = n ? n : "";
+}
+// Asked, not told: kept out of the traces.
+const char* zylCameraInUse(void) {
+    const auto it = recording::sceneCameras().find(recording::selectedScene());
+    return it == recording::sceneCameras().end() ? "" : it->second.c_str();
+}
 void zylSetActiveCamera(const char* n) { recording::calls().push_back({"zylSetActiveCamera", n ? n : "", {}}); }
 void zylDefineViewRect(float x, float y, float w, float h, float r) {
     recording::calls().push_back({"zylDefineViewRect", "", {x, y, w, h, r}});

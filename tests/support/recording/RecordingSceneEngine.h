@@ -22,6 +22,8 @@ void setThingType(const std::string& name, int type);
 // Called after every zylRender with the number of renders so far (tests use it to act
 // from inside the main loop, e.g. to press Escape).
 extern std::function<void(int renders)> onRender;
+// The camera zylCameraInUse answers while a scene is selected (by the scene's name; none: "").
+void setSceneCamera(const std::string& scene, const std::string& camera);
 // The last show time the engine was handed (zylSetShowTime), -1 before any.
 extern double showTime;
 

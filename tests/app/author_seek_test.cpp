@@ -1,0 +1,81 @@
+// Seeks in author mode and the start time stay within the music: the show never shows a time
+// past the music's end.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AuthorMode.h"
+#include "engine/ZYL_DemoEngine.h"
+#include "platform/Platform.h"
+#include "support/TestMusic.h"
+#include "support/TestSupport.h"
+#include "support/recording/RecordingSceneEngine.h"
+
+namespace {
+
+void writeSilentWav(const std::string& path, double seconds) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<short> frames(size_t(seconds * 44100) * 2, 0);
+    sf_writef_short(f, frames.data(), sf_count_t(frames.size() / 2));
+    sf_close(f);
+}
+
+struct Tune {
+    const char* header;   // the music's attributes
+    float end;            // its end in music time
+};
+
+TEST(AuthorSeek, SeeksAndTheStartTimeStayWithinTheMusic) {
+    testing_support::ScratchDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    writeSilentWav("tune.wav", 3.0);
+    testing_support::writeOrdersModule("tune.mod");
+    const Tune tunes[] = {{"mp3=\"1\" music=\"tune.wav\"", 3.0f},
+                          {"it=\"1\" music=\"tune.mod\"", float(testing_support::kOrders)}};
+    for (const Tune& tune : tunes) {
+        SCOPED_TRACE(tune.header);
+        recording::reset();
+        auto engine = std::make_unique<DemoEngine>();
+        testing_support::writeFile("demotest.xml", std::string("<?xml version=\"1.0\" ?>\n<demoproject>\n"
+                                                               "<engineDEMO loadactions=\"1\" starttime=\"0\" ") +
+                                                       tune.header + ">\n</engineDEMO>\n<engine2D/>\n</demoproject>\n");
+        engine->loadProjectHeader("demotest.xml");
+        engine->startTime = 64;   // as --start 64 sets it
+        engine->startMusic(0);
+        EXPECT_LE(engine->musicTime(), tune.end + 0.05f) << "the start time ran past the music";
+
+        author::begin(*engine);
+        bool keys[256] = {}, pressed[256] = {};
+        double ms = 1000;
+        auto tap = [&](int key) {
+            keys[key] = pressed[key] = true;
+            author::frame(*engine, keys, pressed, ms += 10);
+            keys[key] = pressed[key] = false;
+        };
+        tap(platform::VK_SPACE);   // paused: the music time is the author's, and stands
+        tap(platform::VK_F1 + 4);
+        for (int key : {platform::VK_UP, platform::VK_UP, platform::VK_RIGHT, platform::VK_RIGHT})
+            tap(key);
+        EXPECT_FLOAT_EQ(engine->musicTime(), tune.end);
+        tap(platform::VK_NEXT);
+        EXPECT_FLOAT_EQ(engine->musicTime(), tune.end);
+        author::seekTo(*engine, 1e30f);
+        EXPECT_FLOAT_EQ(engine->musicTime(), tune.end);
+        tap(platform::VK_LEFT);
+        EXPECT_FLOAT_EQ(engine->musicTime(), tune.end - 1);
+        tap(platform::VK_SPACE);
+        engine->stopMusic();
+    }
+    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+}
+
+}  // namespace
