@@ -69,14 +69,14 @@ int run(const Options& options) {
         return 1;
     }
     // Whole frames of the rate, worked out the same way wherever the range lies.
-    const capture::FrameRange frames = capture::frameRange(from, to, options.fps);
-    if (frames.count() <= 0) {
+    const capture::FrameRange range = capture::frameRange(from, to, options.fps);
+    if (range.count() <= 0) {
         platform::warn("capture", "nothing to capture: no whole frame at %d a second from %.3f to %.3f", options.fps,
                        double(from), double(to));
         return 1;
     }
-    const int64_t total = frames.count();
-    const float firstTime = float(capture::frameSeconds(frames.first, options.fps));
+    const int64_t total = range.count();
+    const float firstTime = float(capture::frameSeconds(range.first, options.fps));
 
     capture::VideoWriter writer;
     if (!writer.open(options.capture, w, h, options.fps, RATE, 2)) {
@@ -91,10 +91,10 @@ int run(const Options& options) {
     // Trails and glows remember earlier frames: a capture that starts later in the show first
     // draws the frames before its start (dropped, with their sound), so its first frame is the
     // one a capture from the start shows at that time.
-    const int history = int(std::clamp<int64_t>(frames.first, 0, show.historyFrames()));
+    const int history = int(std::clamp<int64_t>(range.first, 0, show.historyFrames()));
     const double startMs = frameClockMs + double(history) * 1000.0 / options.fps;
     if (history > 0 || firstTime != from)
-        show.playFromSeconds(float(capture::frameSeconds(frames.first - history, options.fps)));
+        show.playFromSeconds(float(capture::frameSeconds(range.first - history, options.fps)));
     int64_t samplesDone = 0;
     bool ok = true;
     // Where a frame's time goes, reported at the end: drawing, reading the picture back, and the
