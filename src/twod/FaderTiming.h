@@ -15,8 +15,8 @@ float holdIntervalMs(float holdSeconds);
 
 // Seconds from a fader's start until its fade-out has taken it off the screen, with its steps,
 // maximum alpha and hold, paced `updatesPerSecond` times a second; infinity when it never goes
-// (a fade-out step of 0). The first hold step is taken at once, as a fader alone (and every
-// jump's replay) takes it: while another fader's hold is counting, holds share its clock and a
-// fader may stay up to one interval longer.
+// (a fade-out step of 0). This is a fader holding alone, whose first hold step is taken at once:
+// faders that hold at the same time share one hold clock (FlashObject::lastHoldStepMs), each
+// step taken by one of them, and may each stay longer.
 double faderVisibleSeconds(float fadeInStep, float fadeOutStep, float maxAlpha, float holdSeconds,
                            int updatesPerSecond);
