@@ -24,6 +24,8 @@ void setThingType(const std::string& name, int type);
 extern std::function<void(int renders)> onRender;
 // The last show time the engine was handed (zylSetShowTime), -1 before any.
 extern double showTime;
+// The script text the last zylParseXMLText handed over (recorded as "zylParseXMLText(file)").
+extern std::string sceneText;
 
 // The calls as strings, optionally only those of the given functions.
 std::vector<std::string> trace(const std::vector<std::string>& only = {});
