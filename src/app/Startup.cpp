@@ -136,8 +136,8 @@ bool enterShowFolder(const Options& options) {
     uint64_t size = 0;
     std::string why;   // a folder, a device or a FIFO: named, and not read
     if (!files::checkRegularFile(file, files::limitOf(files::Kind::Script).maxBytes, size, why)) {
-        platform::warn("lumo", "no project script: %s %s", options.script.empty() ? file.c_str() : options.script.c_str(),
-                       why.c_str());
+        const std::string& named = options.script.empty() ? file : options.script;
+        platform::warn("lumo", "no project script: %s %s", named.c_str(), why.c_str());
         return false;
     }
     return true;

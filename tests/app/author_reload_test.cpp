@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,6 +67,22 @@ std::unique_ptr<DemoEngine> loadedShow(const std::string& script) {
     return engine;
 }
 
+// Whether `message` says "demotest.xml[:LINE]: error: TEXT…" (line -1: no line; 0: any line).
+bool saysWhere(const std::string& message, int line, const std::string& text) {
+    size_t at = message.find("demotest.xml");
+    if (at == std::string::npos) return false;
+    at += 12;
+    if (line >= 0) {
+        size_t end = at + 1;
+        while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+        if (message[at] != ':' || end == at + 1) return false;
+        if (line > 0 && message.substr(at + 1, end - at - 1) != std::to_string(line)) return false;
+        at = end;
+    }
+    const std::string expected = ": error: " + text;
+    return message.compare(at, expected.size(), expected) == 0;
+}
+
 // Saves caught halfway and files that are no script: a reload, the author's and F9 alike, keeps
 // the show it has (no section read again) and says why, naming the file and, where there is
 // one, the line.
@@ -80,29 +97,30 @@ TEST(AuthorReload, AHalfSavedOrMissingScriptKeepsTheShow) {
     struct Case {
         const char* what;
         std::function<void()> make;
-        const char* says;   // a pattern of the message
+        int line;           // -1: none said; 0: any
+        const char* says;   // the message's start, after "error: "
     };
     const Case cases[] = {
-        {"empty", replaceWith(""), "demotest\\.xml: error: the file is empty"},
-        {"half written", replaceWith(good.substr(0, good.size() / 2)), "demotest\\.xml:[0-9]+: error: "},
-        {"vanished", [] { std::filesystem::remove("demotest.xml"); }, "demotest\\.xml: error: No such file"},
+        {"empty", replaceWith(""), -1, "the file is empty"},
+        {"half written", replaceWith(good.substr(0, good.size() / 2)), 0, ""},
+        {"vanished", [] { std::filesystem::remove("demotest.xml"); }, -1, "No such file"},
         {"a folder",
          [] {
              std::filesystem::remove("demotest.xml");
              std::filesystem::create_directory("demotest.xml");
          },
-         "demotest\\.xml: error: is a folder"},
+         -1, "is a folder"},
         {"a device",
          [] {
              std::filesystem::remove("demotest.xml");
              std::filesystem::create_symlink("/dev/zero", "demotest.xml");
          },
-         "demotest\\.xml: error: is not a regular file"},
+         -1, "is not a regular file"},
         {"no header", replaceWith("<?xml version=\"1.0\" ?>\n<demoproject>\n</demoproject>\n"),
-         "demotest\\.xml:2: error: The script has no <engineDEMO>"},
+         2, "The script has no <engineDEMO>"},
         {"a music name too long",
          replaceWith("<demoproject>\n<engineDEMO music=\"" + std::string(64, 'm') + "\"/>\n</demoproject>\n"),
-         "demotest\\.xml:2: error: The music file name"},
+         2, "The music file name"},
     };
     for (const Case& c : cases) {
         for (const bool f9 : {false, true}) {
@@ -116,7 +134,7 @@ TEST(AuthorReload, AHalfSavedOrMissingScriptKeepsTheShow) {
                 EXPECT_FALSE(author::reloadAtCurrentTime(*engine));
             const std::string said = testing::internal::GetCapturedStderr();
             const std::string message = f9 ? said : author::lastError();
-            EXPECT_TRUE(std::regex_search(message, std::regex(c.says))) << message;
+            EXPECT_TRUE(saysWhere(message, c.line, c.says)) << message;
             EXPECT_NE(said.find("the show goes on as it was"), std::string::npos) << said;
             EXPECT_STREQ(engine->scroller.line(0), "before");
             EXPECT_TRUE(recording::trace({"zylParseXMLText", "zylParseXMLScript", "zylPreCacheAll"}).empty());
@@ -153,6 +171,8 @@ TEST(AuthorReload, SavesInPlaceNeverLoadAPartOfAVersion) {
             close(fd);
             if (!written) break;
             saves = i + 1;
+            // A pause now and then: some reloads find a whole file, the others a save under way.
+            if (i % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
         }
     });
     int loaded = 0;

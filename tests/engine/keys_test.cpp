@@ -283,7 +283,8 @@ TEST_F(KeysTest, RestartAndReloadKeepOneCopyOfTheTimeline) {
     press({platform::VK_F9});
     EXPECT_EQ(engine->events.count(), 2);
     EXPECT_EQ(engine->events.next(), 1);
-    EXPECT_EQ(recording::trace({"zylParseXMLText", "zylParseXMLScript"}), std::vector<std::string>{"zylParseXMLText(demotest.xml)"});
+    EXPECT_EQ(recording::trace({"zylParseXMLText", "zylParseXMLScript"}),
+              std::vector<std::string>{"zylParseXMLText(demotest.xml)"});
     // Each jump starts the scene engine over and replays "a" (its thing type asked) at its time.
     EXPECT_EQ(recording::trace({"zylResetState", "zylGetThingType"}),
               (std::vector<std::string>{"zylResetState()", "zylGetThingType(a)", "zylResetState()",

@@ -94,10 +94,11 @@ TEST(AuthorMode, SavingInPlaceTenTimesASecondKeepsTheShowAndItsScenes) {
     show.start({"--author", "--windowed", "--lang", "en", "--start", "5"});
     const unsigned long window = show.findWindow("Lumo - author mode", 60);
     ASSERT_NE(window, 0u) << show.errors();
-    show.tap(window, XK_space);   // paused: the picture holds one time through the reloads
+    ASSERT_TRUE(waitFor([&] { return sceneSummaries(show).size() == 1; }, 60)) << show.errors();
     const auto lit = [&] { return show.brightness(window, 200, 100, 400, 300) > 20; };
     ASSERT_TRUE(waitFor(lit, 60)) << show.errors();
-    ASSERT_EQ(sceneSummaries(show).size(), 1u);
+    show.tap(window, XK_space);   // paused: the picture holds one time through the reloads
+    ASSERT_TRUE(waitFor([&] { return show.errors().find("paused at") != std::string::npos; }, 30)) << show.errors();
 
     for (int i = 0; i < 60 && show.running(); ++i) {
         saveInPlace(show.file("demotest.xml"), script + "<!-- save " + std::to_string(i) + " -->\n");
@@ -118,9 +119,8 @@ TEST(AuthorMode, SavingInPlaceTenTimesASecondKeepsTheShowAndItsScenes) {
     for (const std::string& read : reads) EXPECT_EQ(read, reads[0]);
     EXPECT_TRUE(waitFor(lit, 30)) << show.errors();
     size_t kept = 0;
-    const std::string said = show.errors();
-    for (size_t at = said.find("goes on as it was"); at != std::string::npos; at = said.find("goes on as it was", at + 1))
-        ++kept;
+    const std::string said = show.errors(), keptText = "goes on as it was";
+    for (size_t at = said.find(keptText); at != std::string::npos; at = said.find(keptText, at + 1)) ++kept;
     std::printf("60 saves in place: %zu reads loaded, %zu found a save in progress and kept the show\n",
                 reads.size() - 1, kept);
     show.tap(window, XK_Escape);

@@ -79,8 +79,9 @@ TEST(Program, CommandLineAnswersAndRefuses) {
                  {"--capture ''", "--capture"}};
     for (const auto& w : wrong) {
         EXPECT_EQ(show.run(w.options), 2) << w.options;
-        EXPECT_NE(show.errors().find(w.named), std::string::npos) << w.options << ": " << show.errors();
-        EXPECT_EQ(std::count(show.errors().begin(), show.errors().end(), '\n'), 1) << w.options << ": " << show.errors();
+        const std::string said = show.errors();
+        EXPECT_NE(said.find(w.named), std::string::npos) << w.options << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << w.options << ": " << said;
     }
 }
 
@@ -174,7 +175,8 @@ TEST(Program, ACaptureLandsWhereTheCommandRan) {
     ShowRunner show;
     const std::string run = show.file("run");
     std::filesystem::create_directory(run);
-    for (int i = 0; i < 8; ++i) testing_support::writeFile(run + "/rel-00000" + std::to_string(i) + ".png", "old");
+    const auto frame = [&](int i) { return run + "/rel-00000" + std::to_string(i) + ".png"; };
+    for (int i = 0; i < 8; ++i) testing_support::writeFile(frame(i), "old");
     testing_support::writeFile(run + "/rel.part.wav", "keep");
     testing_support::writeFile(show.file("rel.wav"), "keep");
     const int status = std::system(("cd '" + run + "' && env -u DISPLAY DEMO_DIALOGS=stderr ../lumo --lang en "
@@ -182,9 +184,8 @@ TEST(Program, ACaptureLandsWhereTheCommandRan) {
                                     "> /dev/null 2> ../capture.txt").c_str());
     const std::string said = testing_support::readFile(show.file("capture.txt"));
     ASSERT_EQ(WEXITSTATUS(status), 0) << said;
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(testing_support::readFile(run + "/rel-00000" + std::to_string(i) + ".png").substr(1, 3), "PNG") << i;
-    for (int i = 5; i < 8; ++i) EXPECT_FALSE(std::filesystem::exists(run + "/rel-00000" + std::to_string(i) + ".png"));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(testing_support::readFile(frame(i)).substr(1, 3), "PNG") << i;
+    for (int i = 5; i < 8; ++i) EXPECT_FALSE(std::filesystem::exists(frame(i))) << i;
     EXPECT_NE(said.find("3 frames of an earlier, longer capture"), std::string::npos) << said;
     EXPECT_TRUE(std::filesystem::exists(run + "/rel.wav"));
     EXPECT_EQ(testing_support::readFile(run + "/rel.part.wav"), "keep");

@@ -70,7 +70,8 @@ TEST_F(FontSystemTest, LettersDrawTheSameWhateverTextureEnvironmentWasLeft) {
     font.setExtent(800, 600);
     // "(" cells from 3 and 31.6 draw nothing; the A's from 17.3 to 40.2 its level.
     struct Probe { int x, level; };
-    const Probe row[] = {{2, kGrey}, {10, kGrey}, {20, kLevelA}, {30, kLevelA}, {45, kGrey}, {53, kGrey}, {56, kGrey}};
+    const Probe row[] = {{2, kGrey},  {10, kGrey}, {20, kLevelA}, {30, kLevelA},
+                         {45, kGrey}, {53, kGrey}, {56, kGrey}};
     for (const GLint left : {GL_MODULATE, GL_BLEND, GL_ADD, GL_REPLACE, GL_DECAL}) {
         for (const bool twoDraws : {false, true}) {
             SCOPED_TRACE(std::to_string(left) + (twoDraws ? ", two draws a glyph" : ", one draw"));
