@@ -15,6 +15,7 @@
 #include "app/Capture.h"
 #include "app/Options.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "files/ShowFolder.h"
 #include "fx/Canvas.h"
 #include "fx/OrthoPass.h"
 #include "platform/Log.h"
@@ -132,6 +133,13 @@ bool enterShowFolder(const Options& options) {
         platform::warn("lumo", "no project script: looked for %s in %s", file.c_str(), here);
         return false;
     }
+    uint64_t size = 0;
+    std::string why;   // a folder, a device or a FIFO: named, and not read
+    if (!files::checkRegularFile(file, files::limitOf(files::Kind::Script).maxBytes, size, why)) {
+        const std::string& named = options.script.empty() ? file : options.script;
+        platform::warn("lumo", "no project script: %s %s", named.c_str(), why.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -184,7 +192,7 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     using startup_times::Stage;
     startup_times::enabled();   // LUMO_TIMING's clock starts here
     const bool capturing = !options.capture.empty();
-    if (capturing) capture_run::prepare(options);
+    if (capturing && !capture_run::prepare(options)) return 1;
     if (!enterShowFolder(options)) return 255;
     const char* scriptFile = theEngine.scriptFile;
     // The built-in sum belongs to the shipped script: an author's own script, or the author

@@ -222,6 +222,27 @@ bool checkShowFile(const std::string& name, Kind kind, std::string& path, uint64
     return true;
 }
 
+Stamp stampOf(const std::string& path) {
+    Stamp stamp;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = int64_t(st.st_size);
+    stamp.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000LL + int64_t(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
+bool readUnchangedFile(const std::string& path, uint64_t maxBytes, std::string& bytes, Stamp& stamp,
+                       std::string& error) {
+    stamp = stampOf(path);
+    if (!readRegularFile(path, maxBytes, bytes, error)) return false;
+    if (stampOf(path) == stamp && int64_t(bytes.size()) == stamp.size) return true;
+    bytes.clear();
+    error = "changed while it was read (a save in progress?)";
+    return false;
+}
+
 std::string programFolder() {
     std::vector<char> buffer(PATH_MAX + 1, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), PATH_MAX);

@@ -73,6 +73,26 @@ bool readShowFile(const std::string& name, Kind kind, std::string& bytes, std::s
 // inShowFolder, then checkRegularFile with the kind's bound; `path` is what to open.
 bool checkShowFile(const std::string& name, Kind kind, std::string& path, uint64_t& size, std::string& error);
 
+// What tells one state of a file from another: the file it is (device, inode), its size and
+// its modification time. A save, in place or by a new file renamed over it, changes one of them.
+struct Stamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, mtimeNs = -1;   // -1: no such file
+    bool operator==(const Stamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size && mtimeNs == o.mtimeNs;
+    }
+    bool operator!=(const Stamp& o) const { return !(*this == o); }
+};
+
+// The stamp of `path` as it is now (following links); the default stamp when it does not exist.
+Stamp stampOf(const std::string& path);
+
+// readRegularFile, taken only when the file is the same before and after the read and as long
+// as its stamp says: a file being saved while it is read is refused ("changed while it was
+// read"). `stamp` is the file as it was before the read (the default one when it was missing).
+bool readUnchangedFile(const std::string& path, uint64_t maxBytes, std::string& bytes, Stamp& stamp,
+                       std::string& error);
+
 // The folder the program itself lives in (with a trailing '/'), where its own data is staged:
 // the loading picture and the font, used when the show's folder has no copies of its own.
 std::string programFolder();

@@ -36,11 +36,13 @@ inline bool parseText(TiXmlDocument& doc, const char* data, size_t size) {
 
 // Reads and parses a file (a regular file of at most the script's bound: never a FIFO or a
 // device); false with the document's error set ("Failed to open file" when it
-// cannot be read) otherwise.
-inline bool loadFile(TiXmlDocument& doc, const char* path) {
+// cannot be read) otherwise. `readError`, when given, says why it could not be read
+// ("is a folder, not a file" ...), and is left empty when it was read.
+inline bool loadFile(TiXmlDocument& doc, const char* path, std::string* readError = nullptr) {
     doc.ClearError();
     std::string bytes, error;
     if (!path || !files::readRegularFile(path, files::limitOf(files::Kind::Script).maxBytes, bytes, error)) {
+        if (readError) *readError = path ? error : "no file named";
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }

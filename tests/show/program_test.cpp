@@ -3,8 +3,10 @@
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -67,11 +69,33 @@ TEST(Program, CommandLineAnswersAndRefuses) {
         const char* options;
         const char* named;
     } wrong[] = {{"--bogus", "--bogus"}, {"--size 12x9", "--size"}, {"--size wide", "--size"},
-                 {"--lang fr", "--lang"}, {"--start -3", "--start"}, {"--windowed --fullscreen", "--fullscreen"}};
+                 {"--lang fr", "--lang"}, {"--start -3", "--start"}, {"--windowed --fullscreen", "--fullscreen"},
+                 // numbers that are none, or overflow what holds them
+                 {"--start nan", "--start"}, {"--start inf", "--start"}, {"--start 1e40", "--start"},
+                 {"--from nan --capture c.mkv", "--from"}, {"--to -nan --capture c.mkv", "--to"},
+                 {"--to 1e400 --capture c.mkv", "--to"}, {"--fps nan --capture c.mkv", "--fps"},
+                 {"--fps 4294967356 --capture c.mkv", "--fps"},
+                 {"--size 4294967312x600", "--size"}, {"--size 800x-600", "--size"}, {"--size 0800x600x", "--size"},
+                 {"--capture ''", "--capture"}};
     for (const auto& w : wrong) {
         EXPECT_EQ(show.run(w.options), 2) << w.options;
-        EXPECT_NE(show.errors().find(w.named), std::string::npos) << w.options << ": " << show.errors();
+        const std::string said = show.errors();
+        EXPECT_NE(said.find(w.named), std::string::npos) << w.options << ": " << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << w.options << ": " << said;
     }
+}
+
+// A folder given as the script is named as one, by the show and by the checker alike.
+TEST(Program, AFolderGivenAsTheScriptIsNamedAsOne) {
+    ShowRunner show;
+    std::filesystem::create_directory(show.file("shows"));
+    std::string out;
+    EXPECT_EQ(show.run("--script shows --lang en"), 255);
+    EXPECT_NE(show.errors().find("shows is a folder"), std::string::npos) << show.errors();
+    EXPECT_EQ(show.errors().find("CORRUPT"), std::string::npos) << show.errors();
+    EXPECT_EQ(show.run("--check shows", &out), 1);
+    EXPECT_NE(out.find("shows:"), std::string::npos) << out;
+    EXPECT_NE(out.find("is a folder"), std::string::npos) << out;
 }
 
 // The checker needs no display: the shipped script checks clean, a broken one names its line.
@@ -155,6 +179,31 @@ TEST(Program, CaptureFrameCountsAreTheSameWhereverTheRangeLies) {
         EXPECT_EQ(WEXITSTATUS(status), 0) << range << "\n" << said;
         EXPECT_NE(said.find(" 1 frames written"), std::string::npos) << range << "\n" << said;
     }
+}
+
+// Run from another folder than the script's: the capture lands where the command ran, not in
+// the show's folder. There an earlier, longer sequence of the name loses its later frames (said),
+// and a file under the part name of the sound stays as it was.
+TEST(Program, ACaptureLandsWhereTheCommandRan) {
+    ShowRunner show;
+    const std::string run = show.file("run");
+    std::filesystem::create_directory(run);
+    const auto frame = [&](int i) { return run + "/rel-00000" + std::to_string(i) + ".png"; };
+    for (int i = 0; i < 8; ++i) testing_support::writeFile(frame(i), "old");
+    testing_support::writeFile(run + "/rel.part.wav", "keep");
+    testing_support::writeFile(show.file("rel.wav"), "keep");
+    const int status = std::system(("cd '" + run + "' && env -u DISPLAY DEMO_DIALOGS=stderr ../lumo --lang en "
+                                    "--script ../demotest.xml --from 30.5 --to 31 --fps 10 --capture rel.png "
+                                    "> /dev/null 2> ../capture.txt").c_str());
+    const std::string said = testing_support::readFile(show.file("capture.txt"));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << said;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(testing_support::readFile(frame(i)).substr(1, 3), "PNG") << i;
+    for (int i = 5; i < 8; ++i) EXPECT_FALSE(std::filesystem::exists(frame(i))) << i;
+    EXPECT_NE(said.find("3 frames of an earlier, longer capture"), std::string::npos) << said;
+    EXPECT_TRUE(std::filesystem::exists(run + "/rel.wav"));
+    EXPECT_EQ(testing_support::readFile(run + "/rel.part.wav"), "keep");
+    EXPECT_EQ(testing_support::readFile(show.file("rel.wav")), "keep");
+    EXPECT_FALSE(std::filesystem::exists(show.file("rel-000000.png")));
 }
 
 }  // namespace

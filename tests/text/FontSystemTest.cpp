@@ -57,6 +57,36 @@ TEST_F(FontSystemTest, ThreeLettersDrawOverlappingCellsFourteenPointThreeApart) 
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
+// A show with greetings but no textured skin (nor 3D scene) prints with whatever texture
+// environment the font's loading or an earlier pass left: BLEND once painted every cell white.
+// Whatever the mode, blank cells keep the frame and a letter is its image; the mode is put back.
+TEST_F(FontSystemTest, LettersDrawTheSameWhateverTextureEnvironmentWasLeft) {
+    prepareFrame();
+    FontSystem font(colour.c_str(), mask.c_str());
+    ASSERT_TRUE(font.ready());
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODULATE) << "loading the font changed the texture environment";
+    font.setExtent(800, 600);
+    // "(" cells from 3 and 31.6 draw nothing; the A's from 17.3 to 40.2 its level.
+    struct Probe { int x, level; };
+    const Probe row[] = {{2, kGrey},  {10, kGrey}, {20, kLevelA}, {30, kLevelA},
+                         {45, kGrey}, {53, kGrey}, {56, kGrey}};
+    for (const GLint left : {GL_MODULATE, GL_BLEND, GL_ADD, GL_REPLACE, GL_DECAL}) {
+        for (const bool twoDraws : {false, true}) {
+            SCOPED_TRACE(std::to_string(left) + (twoDraws ? ", two draws a glyph" : ", one draw"));
+            font.useTwoDrawsAGlyph(twoDraws);
+            prepareFrame();
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, left);
+            font.print(3, 256, "(A(");
+            for (const Probe& p : row) EXPECT_TRUE(grey(p.x, 264, p.level)) << "x = " << p.x;
+            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+            EXPECT_EQ(mode, left);
+        }
+    }
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
 TEST_F(FontSystemTest, TextWithoutPrintableCharactersDrawsNothingEvenWhereOtherListsLive) {
     FontSystem font(colour.c_str(), mask.c_str());
     ASSERT_TRUE(font.ready());

@@ -84,7 +84,11 @@ bool DemoEngine::packLayerFile(const char* packedFile, const char* baseJpeg, con
 void DemoEngine::loadObjects2D(const char* fileName) {
     TiXmlDocument doc;
     script::loadOrDie(doc, fileName);
-    TiXmlElement* section = script::child(script::child(&doc, "demoproject"), "engine2D");
+    loadObjects2D(doc);
+}
+
+void DemoEngine::loadObjects2D(const TiXmlDocument& doc) {
+    const TiXmlElement* section = script::child(script::child(&doc, "demoproject"), "engine2D");
     layerCount = 0;
     if (!section) {
         script::warn(nullptr, "no <engine2D> element in <demoproject>: the show has no 2D objects");

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -10,7 +11,12 @@
 namespace script {
 
 void loadOrDie(TiXmlDocument& doc, const char* fileName) {
-    if (!xml::loadFile(doc, fileName)) {
+    std::string why;
+    if (!xml::loadFile(doc, fileName, &why)) {
+        if (!why.empty())
+            platform::warn("script", "%s: error: %s", fileName ? fileName : "", why.c_str());
+        else
+            platform::warn("script", "%s:%d: error: %s", fileName, doc.ErrorRow(), doc.ErrorDesc());
         platform::messageBox("Fatal Error :\n Script File information appears to be CORRUPT or INCORRECT",
                              "XML parser Error", platform::Buttons::Ok, platform::Icon::Information);
         platform::exitProcess(-1);
@@ -18,6 +24,10 @@ void loadOrDie(TiXmlDocument& doc, const char* fileName) {
 }
 
 TiXmlElement* child(TiXmlNode* parent, const char* name) {
+    return parent ? parent->FirstChildElement(name) : nullptr;
+}
+
+const TiXmlElement* child(const TiXmlNode* parent, const char* name) {
     return parent ? parent->FirstChildElement(name) : nullptr;
 }
 

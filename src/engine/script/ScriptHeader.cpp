@@ -1,7 +1,9 @@
 // The script's integrity check and its header.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "engine/script/ScriptCopy.h"
 #include "engine/script/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Text.h"
@@ -33,10 +35,14 @@ static bool isOne(const char* value) { return std::atoi(value) == 1; }
 void DemoEngine::loadProjectHeader(const char* fileName) {
     TiXmlDocument doc;
     script::loadOrDie(doc, fileName);
-    TiXmlElement* project = script::child(&doc, "demoproject");
-    if (!project) refuseScript("Fatal Error :\n The script has no <demoproject> element.");
-    TiXmlElement* header = script::child(project, "engineDEMO");
-    if (!header) refuseScript("Fatal Error :\n The script has no <engineDEMO> element in <demoproject>.");
+    loadProjectHeader(doc);
+}
+
+void DemoEngine::loadProjectHeader(const TiXmlDocument& doc) {
+    int line = 0;
+    if (const char* fault = script::headerFault(doc, line))
+        refuseScript((std::string("Fatal Error :\n ") + fault).c_str());
+    const TiXmlElement* header = doc.FirstChildElement("demoproject")->FirstChildElement("engineDEMO");
 
     if (const char* name = header->Attribute("name")) {
         if (!script::copyIfFits(demoName, sizeof demoName, name)) {
@@ -53,10 +59,8 @@ void DemoEngine::loadProjectHeader(const char* fileName) {
         musicIsModule = isOne(v);
         if (musicIsModule) musicIsStream = false;
     }
-    if (const char* m = header->Attribute("music")) {
-        if (*m && !script::copyIfFits(musicFile, sizeof musicFile, m))
-            refuseScript("Fatal Error :\n The music file name in the script is longer than 63 characters.");
-    }
+    if (const char* m = header->Attribute("music"))
+        if (*m) script::copyIfFits(musicFile, sizeof musicFile, m);   // its length is checked above
     if (const char* v = header->Attribute("loadactions")) {
         loadActions = playActions = isOne(v);
     }
