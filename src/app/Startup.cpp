@@ -15,6 +15,7 @@
 #include "app/Capture.h"
 #include "app/Options.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "files/ShowFolder.h"
 #include "fx/Canvas.h"
 #include "fx/OrthoPass.h"
 #include "platform/Log.h"
@@ -84,7 +85,7 @@ void pacedTicksUntil(double nowMs, bool& done) {
 void showLoadingScreen() {
     Scene2D& scene = theLoadingScene;
     scene.init(kScreenW, kScreenH);
-    scene.loadSceneFile("escena/load.z2d");
+    scene.loadSceneFile(files::programDataFile("escena/load.z2d").c_str());   // the show's, or the program's
     const int w = kScreenW / 3;
     const int h = int(kScreenH / 1.4);
     const int x = int(kScreenW / 1.6);
