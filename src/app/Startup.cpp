@@ -85,7 +85,7 @@ void pacedTicksUntil(double nowMs, bool& done) {
 void showLoadingScreen() {
     Scene2D& scene = theLoadingScene;
     scene.init(kScreenW, kScreenH);
-    scene.loadSceneFile("escena/load.z2d");
+    scene.loadSceneFile(files::programDataFile("escena/load.z2d").c_str());   // the show's, or the program's
     const int w = kScreenW / 3;
     const int h = int(kScreenH / 1.4);
     const int x = int(kScreenW / 1.6);
@@ -137,7 +137,7 @@ bool enterShowFolder(const Options& options) {
     std::string why;   // a folder, a device or a FIFO: named, and not read
     if (!files::checkRegularFile(file, files::limitOf(files::Kind::Script).maxBytes, size, why)) {
         const std::string& named = options.script.empty() ? file : options.script;
-        platform::warn("lumo", "no project script: %s %s", named.c_str(), why.c_str());
+        platform::warn("lumo", "no project script: %s: %s", named.c_str(), why.c_str());
         return false;
     }
     return true;

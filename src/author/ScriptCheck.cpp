@@ -27,7 +27,7 @@ void checkDocument(const char* path, CheckReport& report) {
     std::string why;
     if (!xml::loadFile(doc, path, &why)) {
         if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
-            report.error(0, "cannot open the script: %s", why.c_str());
+            report.error(0, "cannot open the script: %s%s", why.rfind("is ", 0) == 0 ? "it " : "", why.c_str());
         else
             report.error(doc.ErrorRow(), "not well-formed XML: %s (column %d)", doc.ErrorDesc(), doc.ErrorCol());
         return;

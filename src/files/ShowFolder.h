@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace files {
@@ -51,6 +52,10 @@ extern const char* const kOutsideText;   // "outside the show's folder"
 // does not exist is not an error here (reading it says so); one that escapes is, exists or not.
 Resolved inShowFolder(const std::string& name);
 
+// inShowFolder for a show whose folder is `folder` rather than the current directory (the checker
+// reads a script from anywhere): `path` is the name joined to the folder.
+Resolved inFolder(const std::string& folder, const std::string& name);
+
 // A file the show writes (a packed skin): as above, and its folder must exist inside the show's
 // folder; an existing file of that name must be a regular file (never a link, a device, a folder).
 Resolved writableInShowFolder(const std::string& name);
@@ -64,6 +69,15 @@ bool readRegularFile(const std::string& path, uint64_t maxBytes, std::string& by
 // Checks that `path` is a regular file of at most `maxBytes` without reading it (for libraries
 // that open files by name, or read through a window); `size` is its size.
 bool checkRegularFile(const std::string& path, uint64_t maxBytes, uint64_t& size, std::string& error);
+
+// Opens a regular file of at most `maxBytes` for reading, checked as readRegularFile checks it,
+// for the readers that seek through a file (Z2D files, JPEGs, sound streams); null, with
+// `error` set, otherwise. The file is positioned at its start; the caller closes it.
+std::FILE* openRegularFile(const std::string& path, uint64_t maxBytes, std::string& error);
+
+// The words of a refusal for being over a kind's bound: "is larger than 64 MB, the limit for a
+// picture".
+std::string overLimitText(Kind kind);
 
 // inShowFolder, then readRegularFile with the kind's bound: the one way a script-named file is
 // read. `error` is complete ("outside the show's folder", "is not a regular file", "is larger

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "files/ShowFolder.h"
 #include "fx/OrthoPass.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -30,8 +32,11 @@ void reportMissing() {
 // Decodes one font image and uploads it into `texture`. Only a 256 x 128 image is taken: the
 // cell rectangles of the lists assume that size, and the buffer is sized for what was decoded.
 Load loadImage(JpegReader& reader, const char* path, GLuint texture, GLint filter) {
-    std::FILE* file = std::fopen(path, "rb");
+    // Only a regular file within the font's bound: a FIFO or a device is refused without waiting.
+    std::string error;
+    std::FILE* file = files::openRegularFile(path, files::limitOf(files::Kind::Font).maxBytes, error);
     if (!file) {
+        platform::warn("text", "the font image %s: %s; font not loaded", path, error.c_str());
         reportMissing();
         return Load::Missing;
     }

@@ -1,5 +1,6 @@
 // The real program, run from a copy of the staged show folder.
 #include <X11/keysym.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "ShowRunner.h"
+#include "support/HostileShow.h"
 
 namespace {
 
@@ -91,7 +93,7 @@ TEST(Program, AFolderGivenAsTheScriptIsNamedAsOne) {
     std::filesystem::create_directory(show.file("shows"));
     std::string out;
     EXPECT_EQ(show.run("--script shows --lang en"), 255);
-    EXPECT_NE(show.errors().find("shows is a folder"), std::string::npos) << show.errors();
+    EXPECT_NE(show.errors().find("shows: is a folder"), std::string::npos) << show.errors();
     EXPECT_EQ(show.errors().find("CORRUPT"), std::string::npos) << show.errors();
     EXPECT_EQ(show.run("--check shows", &out), 1);
     EXPECT_NE(out.find("shows:"), std::string::npos) << out;
@@ -204,6 +206,74 @@ TEST(Program, ACaptureLandsWhereTheCommandRan) {
     EXPECT_EQ(testing_support::readFile(run + "/rel.part.wav"), "keep");
     EXPECT_EQ(testing_support::readFile(show.file("rel.wav")), "keep");
     EXPECT_FALSE(std::filesystem::exists(show.file("rel-000000.png")));
+}
+
+// A script that is no regular file ends the program at once, saying which and why: never a wait
+// on a FIFO nor an endless read of a device.
+TEST(Program, AScriptThatIsNoRegularFileEndsAtOnceSayingWhy) {
+    ShowRunner show;
+    ASSERT_EQ(mkfifo(show.file("pipe.xml").c_str(), 0600), 0);
+    const struct {
+        std::string options;
+        int status;
+        std::string says;
+    } cases[] = {
+        {"--check /dev/zero", 1, "/dev/zero:1: error: cannot open the script: it is not a regular file"},
+        {"--check pipe.xml", 1, "pipe.xml:1: error: cannot open the script: it is not a regular file"},
+        {"--script /dev/zero", 255, "zero: is not a regular file"},
+        {"--script pipe.xml", 255, "pipe.xml: is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        std::string out;
+        EXPECT_EQ(show.run(c.options, &out), c.status) << show.errors();
+        EXPECT_NE((out + show.errors()).find(c.says), std::string::npos) << out << show.errors();
+    }
+    ASSERT_EQ(std::remove(show.file("demotest.xml").c_str()), 0);
+    ASSERT_EQ(mkfifo(show.file("demotest.xml").c_str(), 0600), 0);
+    EXPECT_EQ(show.run(""), 255);
+    EXPECT_NE(show.errors().find("demotest.xml: is not a regular file"), std::string::npos) << show.errors();
+}
+
+// `lumo --check` on a show that reaches out of its folder: each such name is an error at its line.
+TEST(Program, CheckReportsNamesOutsideTheShowsFolder) {
+    ShowRunner show;
+    testing_support::HostileShow hostile;
+    const std::string before = hostile.outside();
+    std::string out;
+    EXPECT_EQ(show.run("--check '" + hostile.script + "'", &out), 1) << show.errors();
+    for (int line : hostile.outsideLines) {
+        const std::string at = hostile.script + ":" + std::to_string(line) + ": error: ";
+        const size_t found = out.find(at);
+        ASSERT_NE(found, std::string::npos) << at << "\n" << out;
+        const std::string said = out.substr(found, out.find('\n', found) - found);
+        EXPECT_NE(said.find("outside the show's folder"), std::string::npos) << said;
+    }
+    EXPECT_EQ(hostile.outside(), before);
+}
+
+// A show folder without the program's own data (the loading picture, the font) takes the copies
+// installed beside the program: no dialog, and the greetings are drawn.
+TEST(Program, AShowWithoutTheProgramsDataUsesTheInstalledCopies) {
+    namespace fs = std::filesystem;
+    ShowRunner program;   // the staged program with its data
+    testing_support::ScratchDir folder;
+    for (const auto& entry : fs::directory_iterator(DEMO_STAGE_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "lumo" || name.rfind("libzylEngineFW", 0) == 0 || name == "Data" || name == "escena") continue;
+        fs::copy(entry.path(), folder.file(name), fs::copy_options::recursive);
+    }
+    ASSERT_FALSE(fs::exists(folder.file("Data/font.jpg")));
+    program.start({"--windowed", "--lang", "en", "--start", "61.5", "--script", folder.file("demotest.xml")});
+    const unsigned long window = program.findWindow(kTitle, 60);
+    ASSERT_NE(window, 0u) << program.errors();
+    // The greetings typed in the font below the break's card (dark there without the font).
+    EXPECT_TRUE(waitFor([&] { return program.warmShare(window, 0, 390, 400, 50) > 0.03; })) << program.errors();
+    program.save(window, "program_data");
+    program.tap(window, XK_Escape);
+    EXPECT_EQ(program.wait(30), 0) << program.errors();
+    for (const char* complaint : {"FontSystem Error", "Z2D Scene File Not Founde", "scene file", "font image"})
+        EXPECT_EQ(program.errors().find(complaint), std::string::npos) << complaint << "\n" << program.errors();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -170,6 +172,23 @@ TEST_F(FontSystemTest, MissingImagesShowTheLoadingBoxAndLeaveAFontThatPrintsNoth
         prepareFrame();
         font.print(3, 256, "ABC");
         EXPECT_EQ(changedPixels(0, 240, 200, 50), 0);
+    }
+}
+
+// A FIFO or a device in a font image's place is refused at once, as a missing image is.
+TEST_F(FontSystemTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+    const std::string fifo = dir.file("pipe.jpg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        DialogRecorder dialogs;
+        testing::internal::CaptureStderr();
+        FontSystem font(path.c_str(), mask.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(path + ": is not a regular file"), std::string::npos) << err;
+        ASSERT_EQ(dialogs.dialogs().size(), 1u);
+        EXPECT_EQ(dialogs.dialogs()[0].text, "FontSystem Error");
+        EXPECT_FALSE(font.ready());
     }
 }
 

@@ -22,5 +22,11 @@ bool copyIfFits(char* field, unsigned size, const char* text);
 
 // One line on standard error about the script, naming its line.
 void warn(const TiXmlElement* at, const char* what, const char* detail = nullptr);
+// The same for what the show refuses outright: "FILE:LINE: error: what: detail".
+void error(const TiXmlElement* at, const char* what, const char* detail = nullptr);
+
+// True when `name` (a file the script names) lies inside the show's folder; otherwise says so
+// as an error at `at` ("... skipped: NAME lies outside the show's folder") and returns false.
+bool inShowFolder(const TiXmlElement* at, const char* name, const char* what);
 
 }  // namespace script
