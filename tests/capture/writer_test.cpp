@@ -265,7 +265,9 @@ TEST(VideoWriter, ExistingPartFilesAreNeverTouched) {
                 const Show show;
                 ASSERT_TRUE(writer.open(dir.file(c.path), show.width, show.height, show.fps)) << writer.error();
                 ASSERT_TRUE(writeFrames(writer, show, 3));
-                if (finish) ASSERT_TRUE(writer.finish()) << writer.error();
+                if (finish) {
+                    ASSERT_TRUE(writer.finish()) << writer.error();
+                }
             }
             for (const std::string& name : c.existing) EXPECT_EQ(testing_support::readFile(dir.file(name)), "keep");
             EXPECT_EQ(filesIn(dir.path()), finish ? c.finished : c.existing);
