@@ -86,7 +86,9 @@ const KindLimit& limitOf(Kind kind) {
     return kLimits[0];
 }
 
-Resolved inShowFolder(const std::string& name) {
+Resolved inShowFolder(const std::string& name) { return inFolder(std::string(), name); }
+
+Resolved inFolder(const std::string& folder, const std::string& name) {
     Resolved r;
     if (name.empty()) {
         r.error = "no file named";
@@ -96,18 +98,19 @@ Resolved inShowFolder(const std::string& name) {
         r.error = "a file name with a zero byte";
         return r;
     }
-    const std::string root = realPath(".");
+    const std::string root = realPath(folder.empty() ? std::string(".") : folder);
     if (name[0] == '/' || !staysInsideByName(name) || root.empty()) {
         r.error = std::string(name) + " lies " + kOutsideText;
         return r;
     }
-    const std::string real = realPath(name);
-    const std::string reached = real.empty() ? deepestExisting(name) : real;
+    const std::string path = folder.empty() ? name : folder + "/" + name;
+    const std::string real = realPath(path);
+    const std::string reached = real.empty() ? deepestExisting(path) : real;
     if (reached.empty() || !isInside(root, reached)) {
         r.error = std::string(name) + " lies " + kOutsideText;
         return r;
     }
-    r.path = name;
+    r.path = path;
     return r;
 }
 

@@ -51,6 +51,11 @@ extern const char* const kOutsideText;   // "outside the show's folder"
 // does not exist is not an error here (reading it says so); one that escapes is, exists or not.
 Resolved inShowFolder(const std::string& name);
 
+// The same for a show whose folder is `folder` (relative to the current directory, or absolute;
+// empty: the current directory), as the scene engine's check sees a script named with its folder.
+// `path` is then `folder/name`.
+Resolved inFolder(const std::string& folder, const std::string& name);
+
 // A file the show writes (a packed skin): as above, and its folder must exist inside the show's
 // folder; an existing file of that name must be a regular file (never a link, a device, a folder).
 Resolved writableInShowFolder(const std::string& name);
