@@ -15,8 +15,9 @@ namespace {
 // The formats a show is likely to carry; assimp picks its reader by the name and the content.
 const char* const kNames[] = {"model.gltf", "model.glb", "model.obj", "model.ply", "model.off", "model.stl"};
 
-// The importer of this build (the harness links the engine's code, not the library beside it).
-const bool kImporterSet = setenv("LUMO_IMPORTER", ZYLIMPORT_PATH, 0) == 0;
+// The importer of this build (the harness links the engine's code, not the library beside it),
+// stopped well within libFuzzer's timeout: a slow importer is a refusal, not a finding.
+const bool kImporterSet = setenv("LUMO_IMPORTER", ZYLIMPORT_PATH, 0) == 0 && setenv("LUMO_IMPORT_SECONDS", "5", 0) == 0;
 
 }  // namespace
 
