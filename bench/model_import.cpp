@@ -53,7 +53,17 @@ double inProcessMs(const Case& c, int repeats) {
     return median(times);
 }
 
-void apart(const Case& c, int repeats) {
+struct Row {
+    Case c;
+    double apartMs = 0;
+    zyl::ImportCost worst;
+    long grewKb = 0;
+    std::string result;
+};
+
+// The importer's peak is what the kernel reports for it, which counts this process's resident size
+// when it was started: every import apart is measured before any import in this process.
+Row apart(const Case& c, int repeats) {
     std::vector<double> times;
     zyl::ImportCost worst;
     std::string error;
@@ -72,11 +82,17 @@ void apart(const Case& c, int repeats) {
         worst.childCpuSeconds = std::max(worst.childCpuSeconds, cost.childCpuSeconds);
         worst.answerBytes = cost.answerBytes;
     }
-    const std::string inHere = c.inProcess ? std::to_string(int(inProcessMs(c, repeats) * 10) / 10.0).substr(0, 7) : "-";
+    return {c, median(times), worst, grew, error.empty() ? "read" : error.substr(0, 70)};
+}
+
+void print(const Row& r, int repeats) {
+    const Case& c = r.c;
+    char inHere[32] = "-";
+    if (c.inProcess) std::snprintf(inHere, sizeof inHere, "%.1f", inProcessMs(c, repeats));
     std::printf("%-34.34s %10lld %9s %9.1f %9.2f %9.1f %9.0f %7.1f  %s\n", c.name.c_str(),
                 (long long)(fs::is_regular_file(c.folder + "/" + c.name) ? fs::file_size(c.folder + "/" + c.name) : 0),
-                inHere.c_str(), median(times), double(worst.answerBytes) / 1e6, worst.childPeakKb / 1024.0,
-                worst.childCpuSeconds * 1000, grew / 1024.0, error.empty() ? "read" : error.substr(0, 70).c_str());
+                inHere, r.apartMs, double(r.worst.answerBytes) / 1e6, r.worst.childPeakKb / 1024.0,
+                r.worst.childCpuSeconds * 1000, r.grewKb / 1024.0, r.result.c_str());
 }
 
 // The largest files of assimp-testmodels in formats that hold meshes.
@@ -134,11 +150,15 @@ int main(int argc, char** argv) {
                 "peak MB", "cpu ms", "grew MB", "result");
     std::vector<Case> cases = {{DEMO_STAGE_DIR "/models", "vuelo.gltf", true}};
     for (const Case& c : largestTestModels(8)) cases.push_back(c);
-    for (const Case& c : cases) apart(c, repeats);
     char pattern[] = "/tmp/lumo-hostile-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
+    const std::vector<Case> hostiles = hostileFiles(pattern);
+    std::vector<Row> rows, hostileRows;
+    for (const Case& c : cases) rows.push_back(apart(c, repeats));
+    for (const Case& c : hostiles) hostileRows.push_back(apart(c, repeats));
+    for (const Row& r : rows) print(r, repeats);
     std::printf("\nhostile files (only apart)\n");
-    for (const Case& c : hostileFiles(pattern)) apart(c, repeats);
+    for (const Row& r : hostileRows) print(r, repeats);
     fs::remove_all(pattern);
     return 0;
 }
