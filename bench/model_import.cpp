@@ -46,7 +46,8 @@ double inProcessMs(const Case& c, int repeats) {
         std::string error;
         std::vector<std::string> notes;
         const auto start = std::chrono::steady_clock::now();
-        zyl::importModel(c.name, cache, error, notes);
+        const bool read = zyl::importModel(c.name, cache, error, notes) != nullptr;
+        if (i == 0 && !read) std::fprintf(stderr, "in this process, %s: %s\n", c.name.c_str(), error.c_str());
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     fs::current_path(back);
