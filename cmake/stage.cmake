@@ -48,6 +48,6 @@ add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/demotest.xml
   DEPENDS ${SHOW_SCRIPT})
 
 add_custom_target(stage ALL
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:lumo> $<TARGET_FILE:zylEngineFW> ${DEMO_STAGE_DIR}/
-  DEPENDS lumo zylEngineFW ${DEMO_STAGE_DIR}/demotest.xml ${STAGE_STAMPS}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:lumo> $<TARGET_FILE:zylEngineFW> $<TARGET_FILE:zylimport> ${DEMO_STAGE_DIR}/
+  DEPENDS lumo zylEngineFW zylimport ${DEMO_STAGE_DIR}/demotest.xml ${STAGE_STAMPS}
   COMMENT "Staging the show in ${DEMO_STAGE_DIR}")

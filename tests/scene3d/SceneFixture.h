@@ -50,9 +50,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(testing_support::ensureGlWindow()) << "needs a display: run under Xvfb";
         testing_support::clearTo(0, 0, 0);
-        // Scripts name model files beside them, as the staged show does (models/vuelo.gltf).
+        // Scripts name model files beside them, as the staged show does (models/vuelo.gltf): a
+        // copy, as a link out of the show's folder is refused.
         std::error_code ignored;
-        std::filesystem::create_directory_symlink(DEMO_STAGE_DIR "/models", dir_.file("models"), ignored);
+        std::filesystem::copy(DEMO_STAGE_DIR "/models", dir_.file("models"), std::filesystem::copy_options::recursive, ignored);
         zylInitFrameWork();
     }
     void TearDown() override { zylKill(); }
@@ -64,6 +65,16 @@ protected:
         zylParseXMLScript(file.c_str());
     }
     std::string scratchFile(const std::string& name) const { return dir_.file(name); }
+    // A model file from elsewhere (assimp-testmodels) copied with its folder into the show's
+    // folder, as a show carries its models; returns the name the script gives it.
+    std::string intoShow(const std::string& file) const {
+        namespace fs = std::filesystem;
+        const fs::path source(file);
+        const std::string folder = source.parent_path().filename().string();
+        std::error_code ignored;
+        fs::copy(source.parent_path(), dir_.file(folder), fs::copy_options::recursive | fs::copy_options::skip_existing, ignored);
+        return folder + "/" + source.filename().string();
+    }
 
 private:
     testing_support::ScratchDir dir_;

@@ -61,7 +61,7 @@ public:
     int indices(const std::vector<uint16_t>& v) { return accessor(v.data(), v.size() * 2, 5123, v.size(), "SCALAR", ""); }
 
     // Writes `<dir>/<name>.gltf` and its .bin: one node a mesh; `rest` adds members (materials,
-    // animations, images, ...). Returns the .gltf's path.
+    // animations, images, ...). Returns the .gltf's name, as a script beside it names it.
     std::string write(const std::string& dir, const std::string& name, const std::string& rest) const {
         std::string nodes, meshList, roots;
         for (size_t k = 0; k < meshes_.size(); ++k) {
@@ -75,9 +75,8 @@ public:
                                  "]}],\"nodes\":[" + nodes + "],\"meshes\":[" + meshList + "],\"accessors\":[" + join(accessors_) +
                                  "],\"bufferViews\":[" + join(views_) + "],\"buffers\":[{\"uri\":\"" + name +
                                  ".bin\",\"byteLength\":" + std::to_string(bin_.size()) + "}]," + rest + "}";
-        const std::string path = dir + "/" + name + ".gltf";
-        testing_support::writeFile(path, json);
-        return path;
+        testing_support::writeFile(dir + "/" + name + ".gltf", json);
+        return name + ".gltf";
     }
 
 private:

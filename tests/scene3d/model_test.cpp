@@ -45,7 +45,7 @@ int distinctColours(int x, int y, int w, int h) {
 
 TEST_F(SceneEngine, TexturedBoxDrawsWhereItIsPlaced) {
     NEED_TEST_MODELS();
-    const std::string file = TEST_MODELS + "glTF2/BoxTextured-glTF/BoxTextured.gltf";
+    const std::string file = intoShow(TEST_MODELS + "glTF2/BoxTextured-glTF/BoxTextured.gltf");
     for (const char* pos : {"0 0 0", "1.2 0 0"}) {
         testing::internal::CaptureStderr();
         load(sceneWith("<model name=\"caja\" file=\"" + file + "\" lit=\"0\" pos=\"" + pos + "\" />"));
@@ -65,7 +65,7 @@ TEST_F(SceneEngine, TexturedBoxDrawsWhereItIsPlaced) {
 // down -z with a vertical angle of 0.7 rad: the square fills x 400 +- 137 and y 300 - 137 .. 300 + 46.
 TEST_F(SceneEngine, FileCameraFramesWhatItSeesInTheFile) {
     NEED_TEST_MODELS();
-    const std::string file = TEST_MODELS + "glTF2/cameras/Cameras.gltf";
+    const std::string file = intoShow(TEST_MODELS + "glTF2/cameras/Cameras.gltf");
     testing::internal::CaptureStderr();
     load(sceneWith("<model name=\"cuadro\" file=\"" + file + "\" lit=\"0\" color=\"0 0 1\" />",
                    "pos=\"0 0 -5\" target=\"0 0 -20\""));
@@ -180,7 +180,7 @@ TEST_F(SceneEngine, GlowPassShowsTheEmissiveParts) {
 TEST_F(SceneEngine, SkinnedMeshBendsWithItsBones) {
     NEED_TEST_MODELS();
     testing::internal::CaptureStderr();
-    load(sceneWith("<model name=\"piel\" file=\"" + TEST_MODELS + "glTF2/simple_skin/simple_skin.gltf\" lit=\"0\" "
+    load(sceneWith("<model name=\"piel\" file=\"" + intoShow(TEST_MODELS + "glTF2/simple_skin/simple_skin.gltf") + "\" lit=\"0\" "
                    "pos=\"0 -1 0\" /><region name=\"quieto\" from=\"0\" to=\"0.2\" />"
                    "<region name=\"doblado\" from=\"1.5\" to=\"1.7\" />"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -205,11 +205,11 @@ TEST_F(SceneEngine, BadModelFilesAreReportedAndTheSceneGoesOn) {
     for (const char* name : {"OutOfMemory.off", "empty.3ds", "empty.ase", "empty.lwo", "empty.md5mesh", "empty.obj",
                              "empty.off", "empty.ply", "empty.raw", "empty.smd", "empty.x", "emptyIrrMesh.xml",
                              "malformed.obj"})
-        files.push_back(TEST_MODELS + "invalid/" + name);
+        files.push_back(intoShow(TEST_MODELS + "invalid/" + name));
     for (const char* name : {"IndexOutOfRange/AllIndicesOutOfRange.gltf", "MissingBin/BoxTextured.gltf",
                              "RecursiveNodes/RecursiveNodes.gltf", "wrongTypes/badArray.gltf", "wrongTypes/badNumber.gltf",
                              "SchemaFailures/sceneWrongType.gltf", "TestNoRootNode/NoScene.gltf"})
-        files.push_back(TEST_MODELS + "glTF2/" + name);
+        files.push_back(intoShow(TEST_MODELS + "glTF2/" + name));
     for (const std::string& file : files) {
         testing::internal::CaptureStderr();
         load("<scene name=\"s\" background=\"1 0 0\">\n<model name=\"malo\" file=\"" + file +
@@ -225,7 +225,7 @@ TEST_F(SceneEngine, BadModelFilesAreReportedAndTheSceneGoesOn) {
     // Read but not quite as written: drawn, with a message where something is left out.
     for (const char* name : {"invalid/malformed2.obj", "glTF2/IndexOutOfRange/IndexOutOfRange.gltf",
                              "glTF2/BoxWithInfinites-glTF-Binary/BoxWithInfinites.glb"}) {
-        load(sceneWith("<model file=\"" + TEST_MODELS + name + "\" />"));
+        load(sceneWith("<model file=\"" + intoShow(TEST_MODELS + name) + "\" />"));
         renderWhole();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << name;
     }

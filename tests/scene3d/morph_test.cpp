@@ -121,9 +121,10 @@ TEST_F(SceneEngine, SteppedNodeKeysHoldUntilTheNext) {
 
 // AnimatedMorphCube (assimp-testmodels): a cube whose two targets pull its top up and aslant.
 TEST_F(SceneEngine, ThirdPartyMorphAnimationPlays) {
-    const std::string file = "/usr/share/assimp/models/glTF2/glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf";
+    const std::string original = "/usr/share/assimp/models/glTF2/glTF-Sample-Models/AnimatedMorphCube-glTF/AnimatedMorphCube.gltf";
     struct stat st {};
-    if (stat(file.c_str(), &st) != 0) GTEST_SKIP() << "assimp-testmodels is not installed: run scripts/setup.sh";
+    if (stat(original.c_str(), &st) != 0) GTEST_SKIP() << "assimp-testmodels is not installed: run scripts/setup.sh";
+    const std::string file = intoShow(original);
     testing::internal::CaptureStderr();
     load("<scene name=\"s\" background=\"1 0 0\"><model file=\"" + file + "\" lit=\"0\" color=\"0 0 1\" />"
          "<camera name=\"front\" path=\"fixed\" pos=\"0 1 6\" target=\"0 1 0\" />"

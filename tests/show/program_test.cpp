@@ -152,6 +152,27 @@ TEST(Program, AWideWindowLetterboxesTheShow) {
     EXPECT_EQ(show.wait(30), 0) << show.errors();
 }
 
+// A model file that aborts the importer library (found by the fuzzer; it used to end the check,
+// the show and the capture with status 134) costs its model only.
+TEST(Program, AModelThatAbortsTheImporterCostsOnlyItsModel) {
+    ShowRunner show;
+    const std::string ply = testing_support::readFile(DEMO_SOURCE_DIR "/fuzz/corpus/model/ply_triangulate_assert_aborts.ply");
+    testing_support::writeFile(show.file("models/abort.ply"), ply.substr(1));   // its first byte chose the harness's kind
+    std::string script = testing_support::readFile(show.file("demotest.xml"));
+    script.insert(script.find("<model name=\"sala\""), "<model name=\"roto\" file=\"models/abort.ply\" />");
+    testing_support::writeFile(show.file("abort.xml"), script);
+    std::string out;
+    EXPECT_EQ(show.run("--check abort.xml", &out), 1) << out << show.errors();
+    EXPECT_NE(out.find("abort.xml:"), std::string::npos) << out;
+    EXPECT_NE(out.find("the importer aborted"), std::string::npos) << out;
+    const int status = std::system(("cd '" + show.folder() + "' && env -u DISPLAY DEMO_DIALOGS=stderr ./lumo --script abort.xml "
+                                    "--lang en --from 57.6 --to 57.8 --fps 10 --capture clip.mkv > /dev/null 2> capture.txt").c_str());
+    const std::string said = testing_support::readFile(show.file("capture.txt"));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << said;
+    EXPECT_NE(said.find("models/abort.ply"), std::string::npos) << said;
+    EXPECT_NE(said.find("frames written"), std::string::npos) << said;
+}
+
 TEST(Program, CapturesASecondOfTheShowWithoutADisplay) {
     ShowRunner show;
     const std::string noDisplay = "--lang en --from 30.5 --to 31 --fps 10 --capture ";

@@ -3,17 +3,15 @@
 #include <stb_image.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
-
-#include "model/ModelImport.h"
+#include "files/ShowFolder.h"
+#include "model/ImportApart.h"
+#include "model/ModelLimits.h"
 
 namespace zyl {
 
 namespace {
 
-constexpr int TEXTURE_SIDE_MAX = 8192;
-constexpr long long PICTURE_BYTES_MAX = 64ll << 20;
+const long long PICTURE_BYTES_MAX = (long long)files::limitOf(files::Kind::Picture).maxBytes;
 
 long long stampOf(const std::string& path) {
     struct stat st {};
@@ -23,11 +21,13 @@ long long stampOf(const std::string& path) {
 
 }  // namespace
 
-std::shared_ptr<Model> ModelCache::model(const std::string& path, std::string& error, std::vector<std::string>& notes) {
+std::shared_ptr<Model> ModelCache::model(const std::string& folder, const std::string& name, std::string& error,
+                                         std::vector<std::string>& notes) {
+    const std::string path = folder.empty() ? name : folder + "/" + name;
     const long long stamp = stampOf(path);
     for (Entry& e : models_)
         if (e.path == path && e.stamp == stamp && stamp >= 0) return e.model;
-    std::shared_ptr<Model> m = importModel(path, *this, error, notes);
+    std::shared_ptr<Model> m = importApart(folder, name, *this, error, notes);
     if (!m) return nullptr;
     for (Entry& e : models_)
         if (e.path == path) {   // changed on disk: the new reading replaces the old for new scenes
@@ -70,25 +70,13 @@ std::shared_ptr<ModelTexture> ModelCache::encodedTexture(const std::string& key,
 
 std::shared_ptr<ModelTexture> ModelCache::fileTexture(const std::string& path, std::string& error) {
     if (auto t = shelved(path)) return t;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "not found";
+    std::string bytes;
+    if (!files::readShowFile(path, files::Kind::Picture, bytes, error)) return nullptr;
+    if (bytes.empty()) {
+        error = "is empty";
         return nullptr;
     }
-    in.seekg(0, std::ios::end);
-    const long long size = (long long)in.tellg();
-    if (size <= 0 || size > PICTURE_BYTES_MAX) {
-        error = size <= 0 ? "empty or unreadable" : "bigger than 64 MB";
-        return nullptr;
-    }
-    in.seekg(0);
-    std::vector<unsigned char> bytes(static_cast<size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (!in) {
-        error = "unreadable";
-        return nullptr;
-    }
-    return encodedTexture(path, bytes.data(), bytes.size(), error);
+    return encodedTexture(path, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), error);
 }
 
 std::shared_ptr<ModelTexture> ModelCache::rgbaTexture(const std::string& key, int width, int height,

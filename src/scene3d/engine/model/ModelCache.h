@@ -17,10 +17,13 @@ public:
     ModelCache(const ModelCache&) = delete;
     ModelCache& operator=(const ModelCache&) = delete;
 
-    // The model of a file; null with `error` set when it cannot be used. `notes` receives what
+    // The model of file `name` of the show's folder `folder` (empty: the current one), read by the
+    // importer's process; null with `error` set when it cannot be used. `notes` receives what
     // is read but not shown as the file has it (missing textures, skins, long names).
-    std::shared_ptr<Model> model(const std::string& path, std::string& error, std::vector<std::string>& notes);
-    // A picture file, or encoded bytes (PNG, JPEG, ...) under a key; null with `error` set.
+    std::shared_ptr<Model> model(const std::string& folder, const std::string& name, std::string& error,
+                                 std::vector<std::string>& notes);
+    // A picture file of the show's folder (the importer's), or encoded bytes (PNG, JPEG, ...)
+    // under a key; null with `error` set.
     std::shared_ptr<ModelTexture> fileTexture(const std::string& path, std::string& error);
     std::shared_ptr<ModelTexture> encodedTexture(const std::string& key, const unsigned char* data, size_t size,
                                                  std::string& error);

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "files/ShowFolder.h"
 #include "script/Attributes.h"
 #include "model/ModelCache.h"
 #include "script/ScriptReader.h"
@@ -12,11 +13,11 @@ namespace {
 
 constexpr int FILE_LIGHTS_MAX = 6;   // GL_LIGHT2..7: the scene's sun and fill take the first two
 
-std::string besideScript(const char* scriptFile, const char* file) {
-    if (file[0] == '/') return file;
+// The show's folder: the script's (the program runs in it; a check may name it from elsewhere).
+std::string folderOfScript(const char* scriptFile) {
     const std::string script = scriptFile ? scriptFile : "";
     const size_t slash = script.find_last_of('/');
-    return slash == std::string::npos ? std::string(file) : script.substr(0, slash + 1) + file;
+    return slash == std::string::npos ? std::string() : slash == 0 ? std::string("/") : script.substr(0, slash);
 }
 
 void addCameras(const Attributes& a, const Model& m, int sceneIndex, int objectIndex, World& world) {
@@ -62,13 +63,18 @@ void readModel(const Attributes& a, const char* scriptFile, int sceneIndex, Scen
         a.warn("models are not read here; skipped");
         return;
     }
-    const std::string path = besideScript(scriptFile, file);
+    const std::string folder = folderOfScript(scriptFile);
+    const files::Resolved inside = files::inFolder(folder, file);
+    if (!inside.ok()) {
+        a.warn("model file %s; skipped", inside.error.c_str());
+        return;
+    }
     std::string error;
     std::vector<std::string> notes;
-    std::shared_ptr<Model> model = models->model(path, error, notes);
-    for (const std::string& note : notes) a.warn("model file \"%s\": %s", path.c_str(), note.c_str());
+    std::shared_ptr<Model> model = models->model(folder, file, error, notes);
+    for (const std::string& note : notes) a.warn("model file \"%s\": %s", file, note.c_str());
     if (!model) {
-        a.warn("model file \"%s\": %s; skipped", path.c_str(), error.c_str());
+        a.warn("model file \"%s\": %s; skipped", file, error.c_str());
         return;
     }
     Object o;

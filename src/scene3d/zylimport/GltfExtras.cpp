@@ -1,41 +1,15 @@
-#include "model/GltfExtras.h"
+#include "GltfExtras.h"
 
-#include <cctype>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
+
+#include "PreChecks.h"
 
 namespace zyl {
 
 namespace {
 
 using nlohmann::json;
-
-std::string extensionOf(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    std::string ext = dot == std::string::npos ? std::string() : path.substr(dot + 1);
-    for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    return ext;
-}
-
-uint32_t little32(const std::string& bytes, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + size_t(i)]);
-    return v;
-}
-
-// The JSON of a .gltf, or the first chunk of a .glb (header: magic, version, length; then the
-// chunk's length and type).
-std::string jsonOf(const std::string& path, const std::string& ext) {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (ext == "gltf") return bytes;
-    if (bytes.size() < 20 || bytes.compare(0, 4, "glTF") != 0 || little32(bytes, 16) != 0x4E4F534Au) return {};
-    const size_t length = little32(bytes, 12);
-    return length <= bytes.size() - 20 ? bytes.substr(20, length) : std::string();
-}
 
 const json* member(const json& object, const char* key) {
     if (!object.is_object()) return nullptr;
@@ -89,11 +63,11 @@ std::vector<NodeWeights> nodeWeights(const json& file) {
 
 }  // namespace
 
-GltfExtras gltfExtras(const std::string& path) {
+GltfExtras gltfExtras(const std::string& path, const std::string& bytes) {
     GltfExtras extras;
     const std::string ext = extensionOf(path);
     if (ext != "gltf" && ext != "glb") return extras;
-    const json file = json::parse(jsonOf(path, ext), nullptr, false);
+    const json file = json::parse(gltfJson(path, bytes), nullptr, false);
     if (file.is_discarded()) return extras;
     extras.stepped = steppedChannels(file);
     extras.nodeWeights = nodeWeights(file);

@@ -22,8 +22,8 @@ struct GltfExtras {
     std::vector<NodeWeights> nodeWeights;
 };
 
-// Empty when the file is not glTF (.gltf, .glb), has none, or its JSON cannot be read (the
-// importer then says what is wrong with it).
-GltfExtras gltfExtras(const std::string& path);
+// Empty when the file (`bytes`, named `path`) is not glTF (.gltf, .glb), has none, or its JSON
+// cannot be read (the importer then says what is wrong with it).
+GltfExtras gltfExtras(const std::string& path, const std::string& bytes);
 
 }  // namespace zyl

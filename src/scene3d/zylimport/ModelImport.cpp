@@ -1,4 +1,4 @@
-#include "model/ModelImport.h"
+#include "ModelImport.h"
 
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -7,26 +7,21 @@
 #include <algorithm>
 #include <assimp/Importer.hpp>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <unordered_map>
 
-#include "model/GltfExtras.h"
+#include "GltfExtras.h"
+#include "PreChecks.h"
+#include "ShowIO.h"
+#include "files/ShowFolder.h"
 #include "model/ModelCache.h"
+#include "model/ModelLimits.h"
 
 namespace zyl {
 
 namespace {
-
-constexpr long long FILE_BYTES_MAX = 256ll << 20;
-constexpr size_t VERTICES_MAX = 4u << 20, TRIANGLES_MAX = 4u << 20;
-constexpr size_t NODES_MAX = 65536, MESHES_MAX = 65536, KEYS_MAX = 1u << 20;
-constexpr int DEPTH_MAX = 256;
-constexpr size_t CAMERAS_MAX = 64, LIGHTS_MAX = 64;
-constexpr size_t TARGET_VERTICES_MAX = 8u << 20;   // morph targets times their vertices, all meshes
-constexpr size_t TARGETS_MAX = 256;                // a mesh
 
 Vec3 vec(const aiVector3D& v) { return {v.x, v.y, v.z}; }
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -36,61 +31,14 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-bool plyNamed(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos) return false;
-    std::string ext = path.substr(dot + 1);
-    for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    return ext == "ply";
-}
-
-// Text formats that state their counts up front (OFF, PLY) are refused when the counts cannot fit
-// in the file: some readers trust them and would loop or allocate for hours.
-bool countsFit(const std::string& path, long long fileBytes, std::string& error) {
-    std::ifstream in(path);
-    std::string word;
-    in >> word;
-    long long declared = 0;
-    if (word == "OFF" || word == "COFF" || word == "NOFF") {
-        long long vertices = 0, faces = 0;
-        in >> vertices >> faces;
-        declared = vertices + faces;
-        if (vertices < 0 || faces < 0) declared = -1;
-    } else if (word.rfind("ply", 0) == 0 || plyNamed(path)) {   // the PLY reader takes either
-        std::string line;
-        bool ended = false;
-        while (std::getline(in, line)) {
-            if (line.rfind("end_header", 0) == 0 &&
-                line.find_first_not_of(" \t\r", std::strlen("end_header")) == std::string::npos) {
-                ended = true;
-                break;
-            }
-            long long count = 0;
-            char name[32] = {};
-            if (std::sscanf(line.c_str(), "element %31s %lld", name, &count) == 2) declared = count < 0 ? -1 : declared + count;
-        }
-        // The reader looks forever for a header's end it cannot read as one.
-        if (!ended) {
-            error = "has a PLY header without end_header";
-            return false;
-        }
-    } else {
-        return true;
-    }
-    if (declared >= 0 && declared <= fileBytes) return true;   // every element takes a byte at least
-    error = "states " + std::to_string(declared) + " elements in a file of " + std::to_string(fileBytes) + " bytes";
-    return false;
-}
-
 class Reader {
 public:
-    Reader(const std::string& path, ModelCache& cache, std::vector<std::string>& notes)
-        : path_(path), cache_(cache), notes_(notes) {}
+    Reader(const std::string& path, const std::string& bytes, const ShowIO& io, ModelCache& cache, std::vector<std::string>& notes)
+        : path_(path), bytes_(bytes), io_(io), cache_(cache), notes_(notes) {}
+
+    // A picture the model names that is no accident (outside the folder, a FIFO, too large):
+    // the model is refused with it.
+    const std::string& refused() const { return io_.refused(); }
 
     bool read(const aiScene* s, Model& m, std::string& error) {
         if (!s->mRootNode) return fail(error, "has no node tree");
@@ -102,13 +50,12 @@ public:
         readLights(s, m);
         if (!readAnimation(s, m, error)) return false;
         if (gltf() && (!m.tracks.empty() || morphed(m))) readGltfExtras(m);
-        return true;
+        return refused().empty() || fail(error, refused());
     }
 
 private:
     bool gltf() const {
-        std::string ext = path_.substr(path_.find_last_of('.') + 1);
-        for (char& ch : ext) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        const std::string ext = extensionOf(path_);
         return ext == "gltf" || ext == "glb";
     }
 
@@ -178,12 +125,16 @@ private:
             }
         } else {
             std::replace(shown.begin(), shown.end(), '\\', '/');
-            std::string where = !shown.empty() && shown[0] == '/' ? shown : folderOf(path_) + shown;
-            // Files exported elsewhere often name a folder that did not travel: try beside the model.
-            if (!exists(where)) where = folderOf(path_) + shown.substr(shown.find_last_of('/') + 1);
-            t = cache_.fileTexture(where, error);
+            // Files exported elsewhere often name a folder that did not travel (or a place on the
+            // exporter's machine): then the picture is looked for beside the model.
+            std::string where = folderOf(path_) + shown, path;
+            if (!shown.empty() && shown[0] == '/') where.clear();
+            if (where.empty() || !files::inShowFolder(where).ok() || !present(where))
+                where = folderOf(path_) + shown.substr(shown.find_last_of('/') + 1);
+            if (io_.usable(where, path)) t = cache_.fileTexture(path, error);
+            else error = refused().empty() ? "not found" : "refused";
         }
-        if (!t) notes_.push_back("texture \"" + shown.substr(0, 80) + "\": " + error + "; drawn without it");
+        if (!t && refused().empty()) notes_.push_back("texture \"" + shown.substr(0, 80) + "\": " + error + "; drawn without it");
         return t;
     }
 
@@ -344,7 +295,7 @@ private:
     }
 
     void readCameras(const aiScene* s, Model& m) {
-        for (unsigned i = 0; i < s->mNumCameras && m.cameras.size() < CAMERAS_MAX; ++i) {
+        for (unsigned i = 0; i < s->mNumCameras && m.cameras.size() < MODEL_CAMERAS_MAX; ++i) {
             const aiCamera* a = s->mCameras[i];
             ModelCamera c;
             c.node = nodeNamed(a->mName);
@@ -370,7 +321,7 @@ private:
     }
 
     void readLights(const aiScene* s, Model& m) {
-        for (unsigned i = 0; i < s->mNumLights && m.lights.size() < LIGHTS_MAX; ++i) {
+        for (unsigned i = 0; i < s->mNumLights && m.lights.size() < MODEL_LIGHTS_MAX; ++i) {
             const aiLight* a = s->mLights[i];
             ModelLight l;
             l.node = nodeNamed(a->mName);
@@ -448,7 +399,7 @@ private:
 
     // Stepped channels and nodes' own morph weights, from the file's JSON.
     void readGltfExtras(Model& m) const {
-        const GltfExtras extras = gltfExtras(path_);
+        const GltfExtras extras = gltfExtras(path_, bytes_);
         for (const SteppedChannel& c : extras.stepped) {
             const int node = nodeNamed(aiString(c.node));
             if (node < 0) continue;
@@ -508,7 +459,14 @@ private:
         return true;
     }
 
+    static bool present(const std::string& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+    }
+
     const std::string& path_;
+    const std::string& bytes_;
+    const ShowIO& io_;
     ModelCache& cache_;
     std::vector<std::string>& notes_;
     std::unordered_map<std::string, int> nodeIndex_;   // full names, which nodes keep cut short
@@ -520,26 +478,25 @@ private:
 
 std::shared_ptr<Model> importModel(const std::string& path, ModelCache& cache, std::string& error,
                                    std::vector<std::string>& notes) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "not found";
-        return nullptr;
-    }
-    if (st.st_size == 0) {
+    auto bytes = std::make_shared<std::string>();
+    if (!files::readShowFile(path, files::Kind::Model, *bytes, error)) return nullptr;
+    if (bytes->empty()) {
         error = "is empty";
         return nullptr;
     }
-    if ((long long)st.st_size > FILE_BYTES_MAX) {
-        error = "is bigger than 256 MB";
-        return nullptr;
-    }
-    if (!countsFit(path, (long long)st.st_size, error)) return nullptr;
+    if (!fitsBeforeImport(path, *bytes, error)) return nullptr;
     Assimp::Importer importer;
+    auto* io = new ShowIO(path, bytes);
+    importer.SetIOHandler(io);   // the importer owns it
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     const unsigned flags = aiProcess_Triangulate | aiProcess_GenSmoothNormals | aiProcess_JoinIdenticalVertices |
                            aiProcess_SortByPType | aiProcess_ValidateDataStructure | aiProcess_FlipUVs |
                            aiProcess_LimitBoneWeights;
     const aiScene* scene = importer.ReadFile(path, flags);
+    if (!io->refused().empty()) {
+        error = io->refused();
+        return nullptr;
+    }
     if (!scene) {
         error = importer.GetErrorString();
         if (error.empty()) error = "cannot be read";
@@ -551,7 +508,7 @@ std::shared_ptr<Model> importModel(const std::string& path, ModelCache& cache, s
     }
     auto model = std::make_shared<Model>();
     model->path = path;
-    Reader reader(path, cache, notes);
+    Reader reader(path, *bytes, *io, cache, notes);
     if (!reader.read(scene, *model, error)) return nullptr;
     return model;
 }

@@ -1,5 +1,7 @@
 // Reads a 3D file through assimp into a Model (glTF, OBJ/MTL, 3DS, FBX, Collada, PLY, STL and
-// the rest assimp reads), within fixed bounds on its size.
+// the rest assimp reads), within fixed bounds on its size. Runs in the importer's process
+// (zylimport), whose current directory is the show's folder: `path` and every file it names are
+// read through that folder's rules (ShowIO).
 #pragma once
 
 #include <memory>
