@@ -7,8 +7,10 @@
 namespace author {
 
 std::string CheckedScript::pathOf(const char* file) const {
-    if (!file || file[0] == '/' || folder.empty()) return file ? file : "";
-    return folder + "/" + file;
+    if (!file) return "";
+    const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
+    if (*file) named.insert(path);
+    return path;
 }
 
 Object2D* CheckedScript::find(Target kind, const std::string& name) {

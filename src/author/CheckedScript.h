@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct CheckedScript {
     bool thingsKnown = false;             // the engine3D section could be read
     std::map<std::string, int> things;    // the scene engine's names and their ZylThingType
 
+    mutable std::set<std::string> named;  // every file looked up through pathOf, as a path
+
+    // A file the script names, as a path from here (and noted in `named`).
     std::string pathOf(const char* file) const;
     Object2D* find(Target kind, const std::string& name);
     // A hint for a name that is not there: the nearest of the 2D objects of `kind`, or of the
