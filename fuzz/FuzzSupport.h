@@ -21,6 +21,18 @@ struct ProgramEnded {
 // The input written to `name` in this process's own temporary folder; returns its path.
 std::string writeInput(const uint8_t* data, size_t size, const char* name);
 
+// A show's folder for the harnesses whose script names files: <temporary>/show, made once and
+// entered (it becomes the current directory, as the show's folder is). It holds what a hostile
+// name may reach for: a JPEG and a packed skin to name, a FIFO (pipe), a link to /dev/zero
+// (zero), a link leading out (out -> ..) and one staying in (here -> .); beside it, outside,
+// victim/x. Returns the folder's path.
+const std::string& enterShowFolder();
+// The input written into the show's folder under `name`; returns the name (relative).
+std::string writeShowInput(const uint8_t* data, size_t size, const char* name);
+// Traps when anything outside the show's folder was created or changed: the temporary folder
+// holds only show/ and victim/, and victim/ only x, as made. Removes what a run made inside.
+void checkNothingOutsideChanged();
+
 // The input as an open read-only stream over memory (close it with fclose).
 std::FILE* openInput(const uint8_t* data, size_t size);
 

@@ -20,9 +20,9 @@ int main(int argc, char** argv) {
         const fs::path p = argv[i];
         if (fs::is_directory(p)) {
             for (const auto& e : fs::recursive_directory_iterator(p))
-                if (e.is_regular_file()) files.push_back(e.path());
+                if (e.is_regular_file()) files.push_back(fs::absolute(e.path()));   // harnesses may change folder
         } else {
-            files.push_back(p);
+            files.push_back(fs::absolute(p));
         }
     }
     std::sort(files.begin(), files.end());

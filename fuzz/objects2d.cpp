@@ -1,10 +1,14 @@
-// The project script's engine2D section, read as the show reads it; the builder checks what the
-// reader hands on instead of making textures and render targets.
+// The project script's engine2D section, read as the show reads it, in a show's folder of its
+// own; the builder checks what the reader hands on instead of making textures and render
+// targets, and packs the skins that import pictures, as the show does: whatever the names, the
+// reader hands on only files inside the folder and nothing outside it changes.
 #include <cstring>
 
 #include "FuzzSupport.h"
 #include "engine/script/Objects2DReader.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "files/ShowFolder.h"
+#include "twod/Z2DSkinPacker.h"
 #include "xml/XmlFile.h"
 
 namespace {
@@ -18,7 +22,10 @@ public:
     void skin(int index, const FaderSpec& fader, const SkinFiles& files) override {
         if (index < 0 || index >= SKIN_COUNT || !fader.rgb) __builtin_trap();
         touch(fader.name);
-        if (files.file) touch(files.file);
+        for (const char* name : {files.file, files.texturefile, files.texturemaskfile})
+            if (name && !files::inShowFolder(name).ok()) __builtin_trap();
+        if (files.import && files.file && files.texturefile)
+            packSkinFile(files.file, files.texturefile, files.texturemaskfile);
     }
     void flash(int index, const FaderSpec& fader) override {
         if (index < 0 || index >= FLASH_COUNT || !fader.rgb) __builtin_trap();
@@ -41,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TiXmlElement* project = doc.FirstChildElement("demoproject");
     const TiXmlElement* section = project ? project->FirstChildElement("engine2D") : nullptr;
     if (!section) return 0;
+    fuzz::enterShowFolder();
     CheckingBuilder build;
     const int layers = readObjects2D(*section, 4096, build);
     if (layers < 0 || layers > LAYER_COUNT) __builtin_trap();
+    fuzz::checkNothingOutsideChanged();
     return 0;
 }

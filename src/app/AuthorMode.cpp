@@ -1,13 +1,14 @@
 #include "app/AuthorMode.h"
 
-#include <sys/stat.h>
 #include <tinyxml.h>
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "engine/script/ScriptCopy.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "files/ShowFolder.h"
 #include "overlay/FrameTimer.h"
 #include "overlay/Hud.h"
 #include "overlay/HudInfo.h"
@@ -16,7 +17,6 @@
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "scene3d/zylEngine.h"
-#include "xml/XmlFile.h"
 
 namespace author {
 
@@ -27,8 +27,7 @@ using platform::VK_SHIFT;
 // A file the show reads, and how it looked when last read.
 struct Watched {
     std::string path;
-    long long mtimeNs = -1;
-    long long size = -1;
+    files::Stamp stamp;
 };
 
 constexpr double WATCH_INTERVAL_MS = 250;
@@ -52,41 +51,32 @@ std::string error;
 int speedIndex = NORMAL_SPEED;
 bool isPaused = false;
 
-void stamp(Watched& w) {
-    struct stat st {};
-    if (stat(w.path.c_str(), &st) != 0) {
-        w.mtimeNs = w.size = -1;
-        return;
-    }
-    w.mtimeNs = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
-    w.size = (long long)st.st_size;
-}
-
 void collectFiles(const TiXmlElement* e) {
     for (; e; e = e->NextSiblingElement()) {
         for (const char* name : kFileAttributes)
             if (const char* v = e->Attribute(name))
-                if (*v && watched.size() < WATCHED_MAX) watched.push_back({v});
+                if (*v && watched.size() < WATCHED_MAX) watched.push_back({v, files::stampOf(v)});
         collectFiles(e->FirstChildElement());
     }
 }
 
-// The script and the files it names, stamped as they are now (files the show itself writes,
-// like packed skins, are stamped after it wrote them, so they do not count as edits).
-void rememberFiles(DemoEngine& engine) {
+// The script as the copy found it before reading (a save during or after the read is a change
+// still to come), and the files a good copy names, stamped as they are now (files the show
+// itself writes, like packed skins, are stamped after it wrote them, so they are no edits). A
+// copy that did not check changes only the script's stamp: the files named stay watched.
+void rememberFiles(DemoEngine& engine, const script::Copy& copy, bool good) {
+    if (!good && !watched.empty()) {
+        watched[0].stamp = copy.stamp;
+        return;
+    }
     watched.clear();
-    watched.push_back({engine.scriptFile});
-    TiXmlDocument doc;
-    if (xml::loadFile(doc, engine.scriptFile)) collectFiles(doc.FirstChildElement());
-    for (Watched& w : watched) stamp(w);
+    watched.push_back({engine.scriptFile, copy.stamp});
+    if (good) collectFiles(copy.doc.FirstChildElement());
 }
 
 bool anyChanged() {
-    for (Watched& w : watched) {
-        Watched now{w.path};
-        stamp(now);
-        if (now.mtimeNs != w.mtimeNs || now.size != w.size) return true;
-    }
+    for (const Watched& w : watched)
+        if (files::stampOf(w.path) != w.stamp) return true;
     return false;
 }
 
@@ -174,19 +164,13 @@ void seekTo(DemoEngine& engine, float musicTime) {
 }
 
 bool reloadAtCurrentTime(DemoEngine& engine) {
-    TiXmlDocument doc;
-    const bool parsed = xml::loadFile(doc, engine.scriptFile);
-    const TiXmlElement* project = parsed ? doc.FirstChildElement("demoproject") : nullptr;
-    if (!parsed || !project || !project->FirstChildElement("engineDEMO")) {
-        char text[512];
-        if (!parsed)
-            std::snprintf(text, sizeof text, "%s:%d: error: %s", engine.scriptFile, doc.ErrorRow(), doc.ErrorDesc());
-        else
-            std::snprintf(text, sizeof text, "%s:1: error: no <demoproject> with an <engineDEMO> element",
-                          engine.scriptFile);
-        if (error != text) platform::warn("author", "%s; the show goes on as it was", text);
+    // Read once and checked; every section is loaded from this one copy.
+    script::Copy copy;
+    std::string text;
+    if (!script::readCopy(engine.scriptFile, copy, text)) {
+        if (error != text) platform::warn("author", "%s; the show goes on as it was", text.c_str());
         error = text;
-        rememberFiles(engine);
+        rememberFiles(engine, copy, false);
         return false;
     }
     error.clear();
@@ -194,13 +178,13 @@ bool reloadAtCurrentTime(DemoEngine& engine) {
     char musicBefore[sizeof engine.musicFile];
     std::memcpy(musicBefore, engine.musicFile, sizeof musicBefore);
     const bool streamBefore = engine.musicIsStream;
-    engine.loadProjectHeader(engine.scriptFile);
-    engine.loadObjects2D(engine.scriptFile);
+    engine.loadProjectHeader(copy.doc);
+    engine.loadObjects2D(copy.doc);
     engine.rememberStartState();
-    zylParseXMLScript(engine.scriptFile);
+    engine.loadScenes(copy.bytes);
     zylPreCacheAll();
-    engine.loadGreetingsAndKeys(engine.scriptFile);
-    engine.loadEffectList(engine.scriptFile);
+    engine.loadGreetingsAndKeys(copy.doc);
+    engine.loadEffectList(copy.doc);
     // Another tune: it plays on from the same music time (a held clock picks it up on resume).
     if (!engine.timeHeld && (std::strcmp(musicBefore, engine.musicFile) != 0 || streamBefore != engine.musicIsStream)) {
         engine.music.free();
@@ -211,7 +195,7 @@ bool reloadAtCurrentTime(DemoEngine& engine) {
         engine.music.setPositionMusicTime(t);
     }
     seekTo(engine, t);
-    rememberFiles(engine);
+    rememberFiles(engine, copy, true);
     platform::warn("author", "%s read again at %.2f", engine.scriptFile, double(t));
     return true;
 }
@@ -252,7 +236,11 @@ void begin(DemoEngine& engine) {
     }
     engine.onEventPlayed = notePlayed;
     platform::showCursor(true);
-    rememberFiles(engine);
+    script::Copy copy;
+    std::string unused;   // start-up has read the script; a save since then is a change to come
+    const bool good = script::readCopy(engine.scriptFile, copy, unused);
+    watched.clear();
+    rememberFiles(engine, copy, good);
     lastLookMs = platform::tickMs();
     speedIndex = NORMAL_SPEED;
     isPaused = false;

@@ -6,12 +6,14 @@
 #include <chrono>
 #include <csignal>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/Options.h"
 #include "app/Startup.h"
 #include "capture/AudioPacing.h"
 #include "capture/BackgroundWriter.h"
+#include "capture/CaptureTarget.h"
 #include "capture/FrameRange.h"
 #include "capture/ProgressLine.h"
 #include "capture/VideoWriter.h"
@@ -40,17 +42,26 @@ void tap(const int16_t* frames, int count, void*) {
     pendingFrames += n;
 }
 
+// The output as named on the command line, made absolute before start-up enters the show's folder.
+std::string outputPath;
+
 volatile std::sig_atomic_t interrupted = 0;
 void onInterrupt(int) { interrupted = 1; }
 
 }  // namespace
 
-void prepare(const Options&) {
+bool prepare(const Options& options) {
+    std::string why;
+    if (!capture::fromCurrentFolder(options.capture, outputPath, why)) {
+        platform::warn("capture", "%s", why.c_str());
+        return false;
+    }
     platform::useOffscreenWindows();
     platform::setClockSource(frameClock);
     audio::forceSilent(true);
     audio::setClock(frameClock);
     audio::setTap(tap, nullptr);
+    return true;
 }
 
 int run(const Options& options) {
@@ -79,7 +90,7 @@ int run(const Options& options) {
     const float firstTime = float(capture::frameSeconds(range.first, options.fps));
 
     capture::VideoWriter writer;
-    if (!writer.open(options.capture, w, h, options.fps, RATE, 2)) {
+    if (!writer.open(outputPath, w, h, options.fps, RATE, 2)) {
         platform::warn("capture", "%s", writer.error().c_str());
         return 1;
     }
@@ -149,6 +160,10 @@ int run(const Options& options) {
     }
     platform::warn("capture", "%lld frames%s written to %s", (long long)writer.framesWritten(),
                    interrupted ? " (interrupted)" : "", writer.videoName().c_str());
+    if (writer.olderFramesRemoved() > 0)
+        platform::warn("capture", "%lld frames of an earlier, longer capture of that name removed (%s on)",
+                       (long long)writer.olderFramesRemoved(),
+                       capture::frameName(writer.videoName(), writer.framesWritten()).c_str());
     const double frames = double(std::max<int64_t>(1, writer.framesWritten()));
     platform::warn("capture",
                    "a frame: %.1f ms drawing, %.1f ms reading back, %.1f ms encoding beside the drawing "

@@ -5,8 +5,10 @@ struct Options;
 
 namespace capture_run {
 
-// Before start-up: windows off screen, the clocks and the sound on the capture's frames.
-void prepare(const Options& options);
+// Before start-up: windows off screen, the clocks and the sound on the capture's frames, and the
+// output's name taken from the folder the command was run in (start-up then enters the show's
+// folder). False, said on standard error, when that folder cannot be known.
+bool prepare(const Options& options);
 // After start-up: renders and writes every frame. Returns the process status.
 int run(const Options& options);
 

@@ -32,10 +32,9 @@ const StarterFile kStarterFiles[] = {
     {"music/lumo.ogg", "music/lumo.ogg", files::Kind::Stream},
     {"models/vuelo.gltf", "models/vuelo.gltf", files::Kind::Model},
     {"models/vuelo_suelo.jpg", "models/vuelo_suelo.jpg", files::Kind::Picture},
-    {"escena/load.z2d", "escena/load.z2d", files::Kind::Z2D},
-    {"Data/font.jpg", "Data/font.jpg", files::Kind::Font},
-    {"Data/font_alpha.jpg", "Data/font_alpha.jpg", files::Kind::Font},
 };
+// The loading picture and the font are not copied: a show folder without its own uses the
+// program's.
 
 // 1 for a folder that is not there, 0 for an empty folder, -1 for anything else.
 int emptiness(const std::string& path) {

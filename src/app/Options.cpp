@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #ifndef LUMO_VERSION
 #define LUMO_VERSION "1.1"
@@ -22,16 +24,36 @@ const char* const kAuthorKeysHelp =
 
 namespace {
 
+constexpr int SIDE_MIN = 16, SIDE_MAX = 8192;
+
+// One side of a size: digits only (no sign, no space), from 16 to 8192, read without overflow.
+bool parseSide(const std::string& text, int& side) {
+    if (text.empty() || text.size() > 5) return false;
+    int value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    side = value;
+    return value >= SIDE_MIN && value <= SIDE_MAX;
+}
+
 // "800x600" into two sizes from 16 to 8192.
 bool parseSize(const std::string& text, int& w, int& h) {
-    unsigned a = 0, b = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%u%c%u%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
-    if (a < 16 || b < 16 || a > 8192 || b > 8192) return false;
-    w = int(a);
-    h = int(b);
-    return true;
+    const size_t x = text.find_first_of("xX");
+    return x != std::string::npos && parseSide(text.substr(0, x), w) && parseSide(text.substr(x + 1), h);
 }
+
+// A music time: a finite number of seconds from 0 to a million (NaN passes a range check).
+const CLI::Validator kMusicTime(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || value < 0 || value > 1e6)
+            return "'" + text + "' is not a number of seconds from 0 to 1000000";
+        return {};
+    },
+    "SECONDS");
 
 }  // namespace
 
@@ -47,7 +69,7 @@ int parseOptions(int argc, char** argv, Options& out) {
     app.add_option("--size", size, "Window size WxH; the 800x600 picture is scaled, 4:3 letterboxed");
     app.add_option("--lang", lang, "Greetings language, without asking")->check(CLI::IsMember({"en", "es"}));
     app.add_option("--start", out.start, "Start at this music time (seconds, or orders for a module)")
-        ->check(CLI::Range(0.0f, 1e6f));
+        ->check(kMusicTime);
     app.add_option("--script", out.script, "Another project script; its folder becomes the show's folder");
     app.add_flag("--no-sound", out.noSound, "Play silently on the system clock");
     app.add_flag("--no-vsync", [&out](int64_t) { out.vsync = false; }, "Do not wait for the display (benchmarks)");
@@ -57,9 +79,9 @@ int parseOptions(int argc, char** argv, Options& out) {
                    "FFV1 + FLAC), or .png (numbered pictures + a WAV)");
     app.add_option("--fps", out.fps, "Capture: frames a second (default 60)")->check(CLI::Range(1, 240));
     app.add_option("--from", out.from, "Capture: the music time to start at (default: the start time)")
-        ->check(CLI::Range(0.0f, 1e6f));
+        ->check(kMusicTime);
     app.add_option("--to", out.to, "Capture: the music time to end at (default: the music's end)")
-        ->check(CLI::Range(0.0f, 1e6f));
+        ->check(kMusicTime);
     app.add_option("--new", out.newShow, "Make a starter show in DIR (a new or empty folder) and end: a script "
                                          "with every section, music, a skin, a model; play it with --script")
         ->type_name("DIR");
@@ -81,6 +103,10 @@ int parseOptions(int argc, char** argv, Options& out) {
     if (!size.empty() && !parseSize(size, out.width, out.height)) {
         std::fprintf(stderr, "lumo: --size: '%s' is not WxH with sides from 16 to 8192 (see lumo --help)\n",
                      size.c_str());
+        return 2;
+    }
+    if (app.count("--capture") > 0 && out.capture.empty()) {
+        std::fprintf(stderr, "lumo: --capture: no file named (see lumo --help)\n");
         return 2;
     }
     if (!lang.empty()) out.english = lang == "en" ? 1 : 0;

@@ -15,6 +15,7 @@
 #include "app/Capture.h"
 #include "app/Options.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "files/ShowFolder.h"
 #include "fx/Canvas.h"
 #include "fx/OrthoPass.h"
 #include "platform/Log.h"
@@ -84,7 +85,7 @@ void pacedTicksUntil(double nowMs, bool& done) {
 void showLoadingScreen() {
     Scene2D& scene = theLoadingScene;
     scene.init(kScreenW, kScreenH);
-    scene.loadSceneFile("escena/load.z2d");
+    scene.loadSceneFile(files::programDataFile("escena/load.z2d").c_str());   // the show's, or the program's
     const int w = kScreenW / 3;
     const int h = int(kScreenH / 1.4);
     const int x = int(kScreenW / 1.6);
@@ -130,6 +131,13 @@ bool enterShowFolder(const Options& options) {
         char here[4096] = "this folder";
         if (!getcwd(here, sizeof here)) std::strcpy(here, "this folder");
         platform::warn("lumo", "no project script: looked for %s in %s", file.c_str(), here);
+        return false;
+    }
+    uint64_t size = 0;
+    std::string why;   // a folder, a device or a FIFO: named, and not read
+    if (!files::checkRegularFile(file, files::limitOf(files::Kind::Script).maxBytes, size, why)) {
+        const std::string& named = options.script.empty() ? file : options.script;
+        platform::warn("lumo", "no project script: %s: %s", named.c_str(), why.c_str());
         return false;
     }
     return true;
@@ -184,7 +192,7 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     using startup_times::Stage;
     startup_times::enabled();   // LUMO_TIMING's clock starts here
     const bool capturing = !options.capture.empty();
-    if (capturing) capture_run::prepare(options);
+    if (capturing && !capture_run::prepare(options)) return 1;
     if (!enterShowFolder(options)) return 255;
     const char* scriptFile = theEngine.scriptFile;
     // The built-in sum belongs to the shipped script: an author's own script, or the author

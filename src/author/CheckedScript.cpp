@@ -2,27 +2,29 @@
 
 #include "author/NearestName.h"
 
-#include <cstdio>
+#include <sys/stat.h>
 
 namespace author {
 
-std::string CheckedScript::pathOf(const char* file) const {
-    if (!file) return "";
-    const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
-    if (*file) named.insert(path);
-    return path;
+std::string CheckedScript::fileProblem(const char* file, files::Kind kind, std::string& path) const {
+    const files::Resolved r = files::inFolder(folder.empty() ? "." : folder, file ? file : "");
+    if (!r.ok()) return std::string("lies ") + files::kOutsideText;
+    path = r.path;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "is missing";
+    uint64_t size = 0;
+    std::string error;
+    if (files::checkRegularFile(path, files::limitOf(kind).maxBytes, size, error)) {
+        named.insert(path);
+        return {};
+    }
+    return error.rfind("is larger", 0) == 0 ? files::overLimitText(kind) : error;
 }
 
 Object2D* CheckedScript::find(Target kind, const std::string& name) {
     for (Object2D& o : objects)
         if (o.kind == kind && o.name == name) return &o;
     return nullptr;
-}
-
-bool fileReadable(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f) std::fclose(f);
-    return f != nullptr;
 }
 
 std::string CheckedScript::nearestObject(Target kind, const char* name) const {

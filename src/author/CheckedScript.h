@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/script/EventClasses.h"
+#include "files/ShowFolder.h"
 
 namespace author {
 
@@ -32,18 +33,18 @@ struct CheckedScript {
     bool thingsKnown = false;             // the engine3D section could be read
     std::map<std::string, int> things;    // the scene engine's names and their ZylThingType
 
-    mutable std::set<std::string> named;  // every file looked up through pathOf, as a path
+    mutable std::set<std::string> named;  // the files fileProblem found readable, as paths
 
-    // A file the script names, as a path from here (and noted in `named`).
-    std::string pathOf(const char* file) const;
+    // What keeps the show from reading a file the script names, in words that follow its name
+    // ("lies outside the show's folder", "is missing", "is not a regular file ...", "is larger
+    // than ..."), as the show's readers refuse it; empty when it can be read, `path` then being
+    // where it is from here (and noted in `named`).
+    std::string fileProblem(const char* file, files::Kind kind, std::string& path) const;
     Object2D* find(Target kind, const std::string& name);
     // A hint for a name that is not there: the nearest of the 2D objects of `kind`, or of the
     // scene engine's names (of one thing type, or of all with -1), as didYouMean words it.
     std::string nearestObject(Target kind, const char* name) const;
     std::string nearestThing(const char* name, int type = -1) const;
 };
-
-// True when the file can be opened for reading.
-bool fileReadable(const std::string& path);
 
 }  // namespace author

@@ -1,6 +1,5 @@
 #include "author/ScriptCheck.h"
 
-#include <sys/stat.h>
 #include <tinyxml.h>
 
 #include <string>
@@ -28,25 +27,24 @@ void noteModels(const TiXmlElement* section, const CheckedScript& script) {
     for (const TiXmlElement* s = section ? section->FirstChildElement("scene") : nullptr; s;
          s = s->NextSiblingElement("scene"))
         for (const TiXmlElement* m = s->FirstChildElement("model"); m; m = m->NextSiblingElement("model"))
-            script.pathOf(m->Attribute("file"));
+            if (const char* file = m->Attribute("file")) {
+                std::string path;
+                script.fileProblem(file, files::Kind::Model, path);
+            }
 }
 
 // The script and the named files that are there to read.
 int filesChecked(const CheckedScript& script) {
-    int count = 1;
-    for (const std::string& file : script.named) {
-        struct stat st {};
-        count += stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    }
-    return count;
+    return 1 + int(script.named.size());
 }
 
 // Checks the script; returns how many files were checked.
 int checkDocument(const char* path, CheckReport& report) {
     TiXmlDocument doc;
-    if (!xml::loadFile(doc, path)) {
+    std::string why;
+    if (!xml::loadFile(doc, path, &why)) {
         if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
-            report.error(0, "cannot open the script");
+            report.error(0, "cannot open the script: %s%s", why.rfind("is ", 0) == 0 ? "it " : "", why.c_str());
         else
             report.error(doc.ErrorRow(), "not well-formed XML: %s (column %d)", doc.ErrorDesc(), doc.ErrorCol());
         return 0;

@@ -4,8 +4,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -49,11 +54,64 @@ std::string extensionOf(const std::string& path) {
     return dot == std::string::npos ? std::string() : lower(path.substr(dot + 1));
 }
 
-// "a/name.ext" -> "a/name.part.ext"
-std::string partName(const std::string& path) {
+constexpr int PART_TAGS = 100;   // ".part", ".part-1" … ".part-99"
+
+// "a/name.ext" -> "a/name.part.ext" (tag 0), "a/name.part-3.ext" (tag 3)
+std::string partName(const std::string& path, int tag = 0) {
+    const std::string part = tag == 0 ? std::string(".part") : ".part-" + std::to_string(tag);
     const size_t dot = extensionDot(path);
-    if (dot == std::string::npos) return path + ".part";
-    return path.substr(0, dot) + ".part" + path.substr(dot);
+    if (dot == std::string::npos) return path + part;
+    return path.substr(0, dot) + part + path.substr(dot);
+}
+
+// Whether `name` is one of the names a frame pattern gives ("%d", "%0Nd": one or more digits;
+// "%%": a percent sign).
+bool matchesPattern(const char* name, const char* pattern) {
+    for (; *pattern; ++pattern, ++name) {
+        if (pattern[0] == '%' && pattern[1] == '%') {
+            if (*name != '%') return false;
+            ++pattern;
+            continue;
+        }
+        if (pattern[0] == '%') {
+            const char* rest = pattern + 1;
+            while (std::isdigit(static_cast<unsigned char>(*rest))) ++rest;
+            if (*rest != 'd') return false;
+            // One or more digits, then the rest of the pattern.
+            for (const char* end = name; std::isdigit(static_cast<unsigned char>(*end)); ++end)
+                if (matchesPattern(end + 1, rest + 1)) return true;
+            return false;
+        }
+        if (*name != *pattern) return false;
+    }
+    return *name == '\0';
+}
+
+// Whether any file in the pattern's folder has one of its names.
+bool anyFrameOf(const std::string& pattern) {
+    const size_t base = baseStart(pattern);
+    const std::string folder = base == 0 ? std::string(".") : pattern.substr(0, base);
+    const std::string names = pattern.substr(base);
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (matchesPattern(it->path().filename().c_str(), names.c_str())) return true;
+    return false;
+}
+
+// One try at a tag: the parts are free (and the files among them created). EEXIST when one is
+// taken, another errno when the folder cannot be written.
+int tryParts(CaptureTarget& t, int tag) {
+    t.videoPart = partName(t.video, tag);
+    t.audioPart = t.audio.empty() ? std::string() : partName(t.audio, tag);
+    if (t.sequence && anyFrameOf(t.videoPart)) return EEXIST;
+    if (!t.sequence)
+        if (const int failed = createExclusive(t.videoPart)) return failed;
+    if (!t.audioPart.empty())
+        if (const int failed = createExclusive(t.audioPart)) {
+            if (!t.sequence) ::unlink(t.videoPart.c_str());
+            return failed;
+        }
+    return 0;
 }
 
 bool isNumberPattern(const std::string& path) {
@@ -137,6 +195,46 @@ bool chooseTarget(const std::string& path, CaptureTarget& target, std::string& e
             "\": unknown kind of file (use .mp4, .mkv, .png, a pattern such as shot-%05d.png, or a folder "
             "ending in /).";
     return false;
+}
+
+bool reserveParts(CaptureTarget& target, std::string& error) {
+    for (int tag = 0; tag < PART_TAGS; ++tag) {
+        const int failed = tryParts(target, tag);
+        if (failed == 0) return true;
+        if (failed != EEXIST) {
+            error = "cannot write " + target.videoPart + " (" + std::strerror(failed) + ")";
+            return false;
+        }
+    }
+    error = "every name from " + partName(target.video) + " to " + partName(target.video, PART_TAGS - 1) +
+            " is taken; remove the old ones";
+    return false;
+}
+
+int createExclusive(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
+bool fromCurrentFolder(const std::string& path, std::string& absolute, std::string& error) {
+    if (path.empty()) {
+        error = "Cannot capture: no output file named.";
+        return false;
+    }
+    if (path[0] == '/') {
+        absolute = path;
+        return true;
+    }
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec) {
+        error = "Cannot capture to \"" + path + "\": the current folder cannot be found (" + ec.message() + ").";
+        return false;
+    }
+    absolute = here.string() + "/" + path;
+    return true;
 }
 
 std::string frameName(const std::string& pattern, long long index) {

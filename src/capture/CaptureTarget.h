@@ -6,7 +6,9 @@
 //   folder/             frames folder/frame-000000.png ... and folder/audio.wav (also an existing
 //                       folder named without the slash)
 // Frames are numbered from 0, the index of the frame written. Every file is first written
-// beside its final name with ".part" before the extension and renamed when the capture finishes.
+// beside its final name with ".part" before the extension (".part-1", ".part-2" … where a file
+// of that name exists: no existing file is ever written over) and renamed when the capture
+// finishes.
 #pragma once
 
 #include <string>
@@ -36,7 +38,21 @@ struct CaptureTarget {
 };
 
 // Decides the target for `path`. On failure returns false and `error` says why, naming the file.
+// The part names are the first choice (".part"); reserveParts settles them.
 bool chooseTarget(const std::string& path, CaptureTarget& target, std::string& error);
+
+// Settles the part names on ones no file has: the single file's part and the sound file's are
+// created here, empty and exclusively; a sequence's frame pattern is one none of whose names
+// exists in its folder (its frames are created exclusively as they come). False, with `error`,
+// when the folder cannot be written or no free name is found.
+bool reserveParts(CaptureTarget& target, std::string& error);
+
+// Creates `path` empty, only where no file of that name exists (O_EXCL). 0, or the errno.
+int createExclusive(const std::string& path);
+
+// `path` as the command line named it, made absolute against the current folder (start-up then
+// enters the show's folder). False, with `error`, when the current folder cannot be known.
+bool fromCurrentFolder(const std::string& path, std::string& absolute, std::string& error);
 
 // The name of frame `index` from a sequence pattern.
 std::string frameName(const std::string& pattern, long long index);

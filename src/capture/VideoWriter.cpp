@@ -32,7 +32,11 @@ struct VideoWriter::Impl {
     State state = State::Closed;
     int width = 0, height = 0, channels = 0;
     int64_t frames = 0, samplesIn = 0, samplesSent = 0;
+    int64_t framesMade = 0;       // frame files the sequence's muxer created (ours to delete)
+    int64_t olderRemoved = 0;     // frames of an earlier, longer sequence removed by finish()
     bool madeFolder = false;
+    bool partsReserved = false;   // the part names are ours: only then are they deleted
+    int (*defaultOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
 
     AVFormatContext* videoFile = nullptr;
     AVFormatContext* audioFile = nullptr;  // the same as videoFile unless the sound has a file of its own
@@ -54,7 +58,10 @@ struct VideoWriter::Impl {
         return false;
     }
 
+    // What a muxer opens for writing (a sequence's frames) is created new, never over a file.
+    static int openNewFile(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options);
     bool openFile(AVFormatContext*& file, const char* muxer, const std::string& name);
+    void removeOlderFrames();
     bool openVideo(int fps);
     bool openAudio(int rate);
     bool sendSound(int count);
@@ -63,10 +70,23 @@ struct VideoWriter::Impl {
     void release();
 };
 
+int VideoWriter::Impl::openNewFile(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
+                                   AVDictionary** options) {
+    Impl& w = *static_cast<Impl*>(s->opaque);
+    if (flags & AVIO_FLAG_WRITE) {
+        if (const int failed = createExclusive(url)) return AVERROR(failed);
+        ++w.framesMade;
+    }
+    return w.defaultOpen(s, pb, url, flags, options);
+}
+
 bool VideoWriter::Impl::openFile(AVFormatContext*& file, const char* muxer, const std::string& name) {
     int status = avformat_alloc_output_context2(&file, nullptr, muxer, name.c_str());
     if (status < 0 || !file) return fail("the " + std::string(muxer) + " container is missing");
     file->flags |= AVFMT_FLAG_BITEXACT;
+    file->opaque = this;
+    defaultOpen = file->io_open;
+    file->io_open = openNewFile;
     if (!(file->oformat->flags & AVFMT_NOFILE)) {
         status = avio_open(&file->pb, name.c_str(), AVIO_FLAG_WRITE);
         if (status < 0) return fail(avErrorText(status));
@@ -169,13 +189,24 @@ bool VideoWriter::Impl::closeFiles(bool complete) {
 
 void VideoWriter::Impl::removeParts() {
     std::error_code ec;
-    if (target.sequence) {
-        for (int64_t i = 0; i <= frames; ++i) std::filesystem::remove(frameName(target.videoPart, i), ec);
-        if (!target.audioPart.empty()) std::filesystem::remove(target.audioPart, ec);
-    } else if (!target.videoPart.empty()) {
-        std::filesystem::remove(target.videoPart, ec);
-    }
+    if (partsReserved && target.sequence)
+        for (int64_t i = 0; i < framesMade; ++i) std::filesystem::remove(frameName(target.videoPart, i), ec);
+    if (partsReserved && !target.sequence) std::filesystem::remove(target.videoPart, ec);
+    if (partsReserved && !target.audioPart.empty()) std::filesystem::remove(target.audioPart, ec);
     if (madeFolder) std::filesystem::remove(target.folderToMake, ec);  // only when empty
+}
+
+// A sequence over an earlier, longer one of the same name: the earlier frames after the last new
+// one would pass for part of it. Removed while they run on without a gap (regular files only).
+void VideoWriter::Impl::removeOlderFrames() {
+    for (int64_t i = frames;; ++i) {
+        const std::string name = frameName(target.video, i);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ec)) ||
+            !std::filesystem::remove(name, ec))
+            return;
+        ++olderRemoved;
+    }
 }
 
 void VideoWriter::Impl::release() {
@@ -235,6 +266,8 @@ bool VideoWriter::start(const std::string& path, int width, int height, int fps,
         if (!std::filesystem::create_directory(w.target.folderToMake, ec)) return w.fail(ec.message());
         w.madeFolder = true;
     }
+    if (!reserveParts(w.target, why)) return w.fail(why);
+    w.partsReserved = true;
     const OutputKind& kind = *w.target.kind;
     if (!w.openFile(w.videoFile, kind.muxer, w.target.videoPart)) return false;
     w.audioFile = w.videoFile;
@@ -301,6 +334,7 @@ bool VideoWriter::finish() {
     } else {
         std::filesystem::rename(w.target.videoPart, w.target.video, ec);
     }
+    if (!ec && w.target.sequence) w.removeOlderFrames();
     if (ec) {
         w.fail("could not give the file its name (" + ec.message() + ")");
         abort();
@@ -320,6 +354,7 @@ void VideoWriter::abort() {
 }
 
 const std::string& VideoWriter::error() const { return impl_->error; }
+int64_t VideoWriter::olderFramesRemoved() const { return impl_->olderRemoved; }
 int64_t VideoWriter::framesWritten() const { return impl_->frames; }
 int64_t VideoWriter::samplesWritten() const { return impl_->samplesIn; }
 const std::string& VideoWriter::videoName() const { return impl_->target.video; }

@@ -1,7 +1,8 @@
 // Writes the show's frames and its sound into a video file through FFmpeg's libraries. The kind
-// of file follows the name (see CaptureTarget.h). Everything is written beside the final name
-// and renamed by finish(), so a failed or abandoned capture leaves nothing under that name, and
-// finish() after an interruption leaves a playable file up to the last frame written.
+// of file follows the name (see CaptureTarget.h). Everything is written beside the final name,
+// under names no file had, and renamed by finish(), so a failed or abandoned capture leaves
+// nothing under that name and touches no file it did not make, and finish() after an
+// interruption leaves a playable file up to the last frame written.
 //
 // The sound is fed as 16-bit interleaved samples; to keep it exact against the pictures, feed
 // samplesForFrame(i, fps, rate) samples with frame i (AudioPacing.h).
@@ -38,6 +39,8 @@ public:
     const std::string& error() const;
     int64_t framesWritten() const;
     int64_t samplesWritten() const;  // per channel
+    // Frames of an earlier, longer sequence of the same name that finish() removed.
+    int64_t olderFramesRemoved() const;
     // The final name (the frame pattern for a sequence) and the sequence's sound file, if any.
     const std::string& videoName() const;
     const std::string& audioName() const;

@@ -59,6 +59,13 @@ void DemoEngine::initialise(float width, float height, int /*depth*/) {
     events.rewind();
 }
 
+void DemoEngine::loadScenes(const std::string& scriptText) {
+    if (zylParseXMLText)
+        zylParseXMLText(scriptFile, scriptText.data(), scriptText.size());
+    else
+        zylParseXMLScript(scriptFile);
+}
+
 void DemoEngine::setLoop(bool on) { music.looping = on; }
 
 void DemoEngine::shutdown() {

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/keys/KeyMap.h"
 #include "sound/ZYL_SoundSys.h"
 #include "text/GreetingsScroller.h"
 #include "timeline/ZYL_Events.h"
 #include "twod/ZYL_2D_Flash.h"
+
+class TiXmlDocument;
 
 constexpr int FLASH_COUNT = 16;
 constexpr int SKIN_COUNT = 34;
@@ -33,8 +36,18 @@ public:
     bool verifyScript(const char* fileName, uint32_t expected);
     void loadProjectHeader(const char* fileName);
 
-    // Script loaders
+    // Script loaders. Each reads the script by name (ending the program when it does not parse,
+    // as at start-up), or takes the document of a copy read once (a reload: ScriptCopy.h).
+    void loadProjectHeader(const TiXmlDocument& script);
     void loadEffectList(const char* fileName);
+    void loadEffectList(const TiXmlDocument& script);
+    void loadObjects2D(const TiXmlDocument& script);
+    void loadGreetings(const TiXmlDocument& script);
+    void loadKeyMap(const TiXmlDocument& script);
+    void loadGreetingsAndKeys(const TiXmlDocument& script);
+    // The scene engine reads its section from the script's text as read (one that cannot take a
+    // text reads `scriptFile` again).
+    void loadScenes(const std::string& scriptText);
     // After loading: draws every scene of the timeline once, small, in the window and in every
     // layer, every layer's image and a glyph once, then clears what it drew. The driver makes what a
     // first draw needs (its per-context programs for each state) during loading, not in a frame
@@ -65,7 +78,9 @@ public:
     // act once a press); without it a press is a key down now and up on the pass before.
     void handleKeys(const bool* keys, const bool* pressed = nullptr);
     void restartShow();   // Home: the music and the show from the start time
-    void reloadShow();    // F9: the script read again, the show from the start time
+    // F9: the script read again, the show from the start time. A script that cannot be read
+    // whole, does not parse or has no header the show can take leaves the show as it was.
+    void reloadShow();
 
     // Positions the show at a music time: everything back to the start state, then the
     // state-changing events due before that time played again without drawing, faders stepped

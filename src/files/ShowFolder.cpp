@@ -76,6 +76,37 @@ std::string megabytes(uint64_t bytes) {
     return bytes % MB == 0 ? std::to_string(bytes / MB) + " MB" : std::to_string(bytes) + " bytes";
 }
 
+// Why an opened file is not read: not a regular file, or over the bound; empty when it is fine.
+std::string refusalOf(const struct stat& st, uint64_t maxBytes) {
+    if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
+    if (!S_ISREG(st.st_mode)) return "is not a regular file (a device, FIFO or socket)";
+    if (uint64_t(st.st_size) > maxBytes) return "is larger than " + megabytes(maxBytes);
+    return {};
+}
+
+// Opens without blocking (opening a FIFO for reading would wait for a writer) and checks what
+// was opened, not the name: -1 with `error` set when it is no regular file within the bound.
+int openChecked(const std::string& path, uint64_t maxBytes, uint64_t& size, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    error = refusalOf(st, maxBytes);
+    if (!error.empty()) {
+        ::close(fd);
+        return -1;
+    }
+    size = uint64_t(st.st_size);
+    return fd;
+}
+
 }  // namespace
 
 const char* const kOutsideText = "outside the show's folder";
@@ -86,7 +117,7 @@ const KindLimit& limitOf(Kind kind) {
     return kLimits[0];
 }
 
-Resolved inShowFolder(const std::string& name) {
+Resolved inFolder(const std::string& folder, const std::string& name) {
     Resolved r;
     if (name.empty()) {
         r.error = "no file named";
@@ -96,20 +127,25 @@ Resolved inShowFolder(const std::string& name) {
         r.error = "a file name with a zero byte";
         return r;
     }
-    const std::string root = realPath(".");
+    const std::string root = realPath(folder.empty() ? "." : folder);
+    const std::string joined = folder.empty() || folder == "." ? name
+                               : folder.back() == '/'          ? folder + name
+                                                               : folder + "/" + name;
     if (name[0] == '/' || !staysInsideByName(name) || root.empty()) {
         r.error = std::string(name) + " lies " + kOutsideText;
         return r;
     }
-    const std::string real = realPath(name);
-    const std::string reached = real.empty() ? deepestExisting(name) : real;
+    const std::string real = realPath(joined);
+    const std::string reached = real.empty() ? deepestExisting(joined) : real;
     if (reached.empty() || !isInside(root, reached)) {
         r.error = std::string(name) + " lies " + kOutsideText;
         return r;
     }
-    r.path = name;
+    r.path = joined;
     return r;
 }
+
+Resolved inShowFolder(const std::string& name) { return inFolder(".", name); }
 
 Resolved writableInShowFolder(const std::string& name) {
     Resolved r = inShowFolder(name);
@@ -138,38 +174,18 @@ bool checkRegularFile(const std::string& path, uint64_t maxBytes, uint64_t& size
         error = std::strerror(errno);
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file (a device, FIFO or socket)";
-        return false;
-    }
+    error = refusalOf(st, maxBytes);
+    if (!error.empty()) return false;
     size = uint64_t(st.st_size);
-    if (size > maxBytes) {
-        error = "is larger than " + megabytes(maxBytes);
-        return false;
-    }
     return true;
 }
 
 bool readRegularFile(const std::string& path, uint64_t maxBytes, std::string& bytes, std::string& error) {
     bytes.clear();
-    // Without blocking: opening a FIFO for reading would wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file (a device, FIFO or socket)";
-        ::close(fd);
-        return false;
-    }
-    if (uint64_t(st.st_size) > maxBytes) {
-        error = "is larger than " + megabytes(maxBytes);
-        ::close(fd);
-        return false;
-    }
-    bytes.reserve(size_t(st.st_size));
+    uint64_t size = 0;
+    const int fd = openChecked(path, maxBytes, size, error);
+    if (fd < 0) return false;
+    bytes.reserve(size_t(size));
     char chunk[65536];
     while (true) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -193,15 +209,32 @@ bool readRegularFile(const std::string& path, uint64_t maxBytes, std::string& by
     return true;
 }
 
+std::FILE* openRegularFile(const std::string& path, uint64_t maxBytes, std::string& error) {
+    uint64_t size = 0;
+    const int fd = openChecked(path, maxBytes, size, error);
+    if (fd < 0) return nullptr;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        error = std::strerror(errno);
+        ::close(fd);
+    }
+    return file;
+}
+
+std::string overLimitText(Kind kind) {
+    const KindLimit& limit = limitOf(kind);
+    return "is larger than " + megabytes(limit.maxBytes) + ", the limit for a " + limit.name;
+}
+
 bool readShowFile(const std::string& name, Kind kind, std::string& bytes, std::string& error) {
     const Resolved r = inShowFolder(name);
     if (!r.ok()) {
         error = r.error;
         return false;
     }
-    const KindLimit& limit = limitOf(kind);
-    if (readRegularFile(r.path, limit.maxBytes, bytes, error)) return true;
-    if (error.rfind("is larger", 0) == 0) error += std::string(", the limit for a ") + limit.name;
+    if (readRegularFile(r.path, limitOf(kind).maxBytes, bytes, error)) return true;
+    if (error.rfind("is larger", 0) == 0) error = overLimitText(kind);
     error = name + ": " + error;
     return false;
 }
@@ -212,14 +245,34 @@ bool checkShowFile(const std::string& name, Kind kind, std::string& path, uint64
         error = r.error;
         return false;
     }
-    const KindLimit& limit = limitOf(kind);
-    if (!checkRegularFile(r.path, limit.maxBytes, size, error)) {
-        if (error.rfind("is larger", 0) == 0) error += std::string(", the limit for a ") + limit.name;
+    if (!checkRegularFile(r.path, limitOf(kind).maxBytes, size, error)) {
+        if (error.rfind("is larger", 0) == 0) error = overLimitText(kind);
         error = name + ": " + error;
         return false;
     }
     path = r.path;
     return true;
+}
+
+Stamp stampOf(const std::string& path) {
+    Stamp stamp;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.device = uint64_t(st.st_dev);
+    stamp.inode = uint64_t(st.st_ino);
+    stamp.size = int64_t(st.st_size);
+    stamp.mtimeNs = int64_t(st.st_mtim.tv_sec) * 1000000000LL + int64_t(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
+bool readUnchangedFile(const std::string& path, uint64_t maxBytes, std::string& bytes, Stamp& stamp,
+                       std::string& error) {
+    stamp = stampOf(path);
+    if (!readRegularFile(path, maxBytes, bytes, error)) return false;
+    if (stampOf(path) == stamp && int64_t(bytes.size()) == stamp.size) return true;
+    bytes.clear();
+    error = "changed while it was read (a save in progress?)";
+    return false;
 }
 
 std::string programFolder() {

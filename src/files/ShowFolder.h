@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace files {
@@ -51,6 +52,10 @@ extern const char* const kOutsideText;   // "outside the show's folder"
 // does not exist is not an error here (reading it says so); one that escapes is, exists or not.
 Resolved inShowFolder(const std::string& name);
 
+// inShowFolder for a show whose folder is `folder` rather than the current directory (the checker
+// reads a script from anywhere): `path` is the name joined to the folder.
+Resolved inFolder(const std::string& folder, const std::string& name);
+
 // A file the show writes (a packed skin): as above, and its folder must exist inside the show's
 // folder; an existing file of that name must be a regular file (never a link, a device, a folder).
 Resolved writableInShowFolder(const std::string& name);
@@ -65,6 +70,15 @@ bool readRegularFile(const std::string& path, uint64_t maxBytes, std::string& by
 // that open files by name, or read through a window); `size` is its size.
 bool checkRegularFile(const std::string& path, uint64_t maxBytes, uint64_t& size, std::string& error);
 
+// Opens a regular file of at most `maxBytes` for reading, checked as readRegularFile checks it,
+// for the readers that seek through a file (Z2D files, JPEGs, sound streams); null, with
+// `error` set, otherwise. The file is positioned at its start; the caller closes it.
+std::FILE* openRegularFile(const std::string& path, uint64_t maxBytes, std::string& error);
+
+// The words of a refusal for being over a kind's bound: "is larger than 64 MB, the limit for a
+// picture".
+std::string overLimitText(Kind kind);
+
 // inShowFolder, then readRegularFile with the kind's bound: the one way a script-named file is
 // read. `error` is complete ("outside the show's folder", "is not a regular file", "is larger
 // than 64 MB, the limit for a picture" ...).
@@ -72,6 +86,26 @@ bool readShowFile(const std::string& name, Kind kind, std::string& bytes, std::s
 
 // inShowFolder, then checkRegularFile with the kind's bound; `path` is what to open.
 bool checkShowFile(const std::string& name, Kind kind, std::string& path, uint64_t& size, std::string& error);
+
+// What tells one state of a file from another: the file it is (device, inode), its size and
+// its modification time. A save, in place or by a new file renamed over it, changes one of them.
+struct Stamp {
+    uint64_t device = 0, inode = 0;
+    int64_t size = -1, mtimeNs = -1;   // -1: no such file
+    bool operator==(const Stamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size && mtimeNs == o.mtimeNs;
+    }
+    bool operator!=(const Stamp& o) const { return !(*this == o); }
+};
+
+// The stamp of `path` as it is now (following links); the default stamp when it does not exist.
+Stamp stampOf(const std::string& path);
+
+// readRegularFile, taken only when the file is the same before and after the read and as long
+// as its stamp says: a file being saved while it is read is refused ("changed while it was
+// read"). `stamp` is the file as it was before the read (the default one when it was missing).
+bool readUnchangedFile(const std::string& path, uint64_t maxBytes, std::string& bytes, Stamp& stamp,
+                       std::string& error);
 
 // The folder the program itself lives in (with a trailing '/'), where its own data is staged:
 // the loading picture and the font, used when the show's folder has no copies of its own.

@@ -64,6 +64,11 @@ ZYL_API const char* zylCameraInUse(void) ZYL_OPTIONAL;
 // `report` instead (line 0: the message belongs to no single line; isError 0: a remark, not a
 // fault). Then, when `thing` is given, calls it once for each named thing of the section with
 // the type zylGetThingType would answer after a parse. Returns the number of faults reported.
+// Reads the engine3D section from `size` bytes of the script's text, as zylParseXMLScript reads
+// it from the file: the show reads its script once and hands every reader the same bytes, so a
+// save in progress cannot give the sections two different files. `fileName` names the script in
+// messages, and files the section names are found beside it.
+ZYL_API void zylParseXMLText(const char* fileName, const char* text, unsigned long size) ZYL_OPTIONAL;
 typedef void (*ZylCheckReport)(int line, int isError, const char* text, void* user);
 typedef void (*ZylCheckThing)(const char* name, int thingType, void* user);
 ZYL_API int zylCheckXMLScript(const char* fileName, ZylCheckReport report, ZylCheckThing thing,

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "files/ShowFolder.h"
+
 namespace audio {
 
 namespace {
@@ -15,19 +17,11 @@ namespace {
 constexpr uint64_t kOutRate = 44100;
 constexpr uint64_t kMaxOutFrames = 0xFFFFFFFFull / 4;  // bytes must fit the player's 32 bits
 
-bool readWholeFile(const char* path, std::vector<unsigned char>& data, std::string& error) {
-    FILE* f = std::fopen(path, "rb");
-    if (!f) {
-        error = std::strerror(errno);
-        return false;
-    }
-    unsigned char chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) {
-        error = "read error";
+// A module is read whole: only a regular file within the module's bound (never a FIFO or a
+// device, which could be read forever).
+bool readWholeFile(const char* path, std::string& data, std::string& error) {
+    if (!files::readRegularFile(path, files::limitOf(files::Kind::Module).maxBytes, data, error)) {
+        if (error.rfind("is larger", 0) == 0) error = files::overLimitText(files::Kind::Module);
         return false;
     }
     if (data.empty()) {
@@ -76,7 +70,7 @@ ModuleSource::~ModuleSource() { close(); }
 
 bool ModuleSource::open(const char* path, std::string& error) {
     close();
-    std::vector<unsigned char> data;
+    std::string data;
     if (!readWholeFile(path, data, error)) return false;
     int code = 0;
     const char* message = nullptr;
@@ -180,9 +174,10 @@ StreamSource::~StreamSource() { close(); }
 
 bool StreamSource::open(const char* path, uint64_t offset, std::string& error) {
     close();
-    window_.file = std::fopen(path, "rb");
+    // Read through a window, never whole; still only a regular file within the stream's bound.
+    window_.file = files::openRegularFile(path, files::limitOf(files::Kind::Stream).maxBytes, error);
     if (!window_.file) {
-        error = std::strerror(errno);
+        if (error.rfind("is larger", 0) == 0) error = files::overLimitText(files::Kind::Stream);
         return false;
     }
     fseeko(window_.file, 0, SEEK_END);

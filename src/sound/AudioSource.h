@@ -45,7 +45,7 @@ private:
     double duration_ = 0;
     bool ended_ = false;
     uint64_t frame_ = 0;
-    std::vector<unsigned char> data_;   // the file, for the copy that answers secondsAtOrder
+    std::string data_;   // the file, for the copy that answers secondsAtOrder
     openmpt_module* probe_ = nullptr;
     std::vector<double> orderSeconds_;  // negative: not asked yet
 };

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "files/ShowFolder.h"
 #include "fx/OrthoPass.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -30,8 +32,11 @@ void reportMissing() {
 // Decodes one font image and uploads it into `texture`. Only a 256 x 128 image is taken: the
 // cell rectangles of the lists assume that size, and the buffer is sized for what was decoded.
 Load loadImage(JpegReader& reader, const char* path, GLuint texture, GLint filter) {
-    std::FILE* file = std::fopen(path, "rb");
+    // Only a regular file within the font's bound: a FIFO or a device is refused without waiting.
+    std::string error;
+    std::FILE* file = files::openRegularFile(path, files::limitOf(files::Kind::Font).maxBytes, error);
     if (!file) {
+        platform::warn("text", "the font image %s: %s; font not loaded", path, error.c_str());
         reportMissing();
         return Load::Missing;
     }
@@ -56,7 +61,6 @@ Load loadImage(JpegReader& reader, const char* path, GLuint texture, GLint filte
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
     glTexImage2D(GL_TEXTURE_2D, 0, 3, kImageWidth, kImageHeight, 0, GL_RGB, GL_UNSIGNED_BYTE,
                  pixels.get());
     return Load::Uploaded;
@@ -169,6 +173,12 @@ void FontSystem::print(int x, int y, const char* format, ...) {
     glDisable(GL_FOG);
     glEnable(GL_TEXTURE_2D);
     glDisable(GL_DEPTH_TEST);
+    // The texture environment belongs to the unit, not to the font's textures: whatever an
+    // earlier pass left (BLEND paints every cell's background white), the letters are the
+    // images as they are, and the environment is put back after.
+    GLint environment = GL_MODULATE;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
     beginOrtho(extentWidth_, extentHeight_, -1, 1, Projection::Restore);
     glTranslated(x, y, 0);
@@ -178,6 +188,7 @@ void FontSystem::print(int x, int y, const char* format, ...) {
 
     endOrtho(Projection::Restore);
 
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, environment);
     glColor4f(1, 1, 1, 1);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "files/ShowFolder.h"
 #include "platform/Platform.h"
 #include "platform/Text.h"
 #include "text/FontSystem.h"
@@ -70,7 +71,10 @@ void GreetingsScroller::useBuiltIn() {
 
 void GreetingsScroller::createFont() {
     // The font lives until the process ends, as the lists it owns are shared by every frame.
-    if (!font_) font_ = new FontSystem("./Data/font.jpg", "./Data/font_alpha.jpg");
+    // It is the program's own, unless the show's folder brings its own copy.
+    if (!font_)
+        font_ = new FontSystem(files::programDataFile("Data/font.jpg").c_str(),
+                               files::programDataFile("Data/font_alpha.jpg").c_str());
 }
 
 void GreetingsScroller::setFontExtent(int width, int height) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Log.h"
@@ -89,14 +90,24 @@ void appendInt32(std::vector<unsigned char>& out, std::int32_t value) {
 }
 
 bool replaceFile(const char* tag, const std::string& path, const std::vector<unsigned char>& bytes) {
-    const std::string temporary = path + ".packing";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) {
-        platform::warn(tag, "cannot create %s: %s", temporary.c_str(), std::strerror(errno));
+    // A temporary of a name no file has (created exclusively: never an existing file, nor through
+    // a link), renamed over the final name, which is replaced and never written through.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(&temporary[0]);
+    if (fd < 0) {
+        platform::warn(tag, "cannot create a file beside %s: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0) ok = false;
+    ::fchmod(fd, 0644);   // a picture others may read, as a file made by fopen would be
+    bool ok = true;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += std::size_t(n);
+    }
+    if (::close(fd) != 0) ok = false;
     if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
     if (!ok) {
         std::remove(temporary.c_str());

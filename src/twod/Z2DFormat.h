@@ -34,8 +34,8 @@ bool readPackable(const char* tag, const char* path, std::vector<unsigned char>&
 // Appends the signature, then a skin file's count byte and base length.
 void appendSignature(std::vector<unsigned char>& out);
 void appendInt32(std::vector<unsigned char>& out, std::int32_t value);
-// Writes the bytes through a temporary file beside `path`, renamed into place only when all were
-// written: a failure leaves the old file as it was. False, with a line naming the file, on failure.
+// Writes the bytes through a temporary file of a new name beside `path`, renamed into place only
+// when all were written: a failure leaves the old file as it was. False, with a line naming the file, on failure.
 bool replaceFile(const char* tag, const std::string& path, const std::vector<unsigned char>& bytes);
 
 // Size of an open file in bytes, or -1. Leaves the position at the start.

@@ -1,7 +1,9 @@
 // Scene2D::loadSceneFile: the Z2D scene file reader (a counted list of named JPEG streams,
 // each for one sprite slot).
 #include <cstdio>
+#include <string>
 
+#include "files/ShowFolder.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "twod/Scene2D.h"
@@ -85,9 +87,12 @@ void uploadSlot(GLuint texture, const Sprite2D& s) {
 }  // namespace
 
 void Scene2D::loadSceneFile(const char* fileName) {
-    std::FILE* file = fileName ? std::fopen(fileName, "rb") : nullptr;
+    // Only a regular file within the Z2D bound: a FIFO or a device is refused without waiting.
+    std::string error = "no file named";
+    std::FILE* file =
+        fileName ? files::openRegularFile(fileName, files::limitOf(files::Kind::Z2D).maxBytes, error) : nullptr;
     if (!file) {
-        platform::warn("twod", "scene file %s not found", fileName ? fileName : "(no file named)");
+        platform::warn("twod", "scene file %s: %s", fileName ? fileName : "(no file named)", error.c_str());
         platform::messageBox("Z2D Scene File Not Founde.", "Z2D Loading ERROR", platform::Buttons::Ok,
                              platform::Icon::Information);
         return;

@@ -1,7 +1,9 @@
 // FlashObject::loadSkinFile: the Z2D skin file reader (a base JPEG, optionally a mask JPEG).
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "files/ShowFolder.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "twod/Z2DFormat.h"
@@ -103,9 +105,11 @@ void FlashObject::loadSkinFile(const char* path) {
     hasBase_ = false;
     hasMask_ = false;
 
-    std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+    // Only a regular file within the Z2D bound: a FIFO or a device is refused without waiting.
+    std::string error = "no file named";
+    std::FILE* file = path ? files::openRegularFile(path, files::limitOf(files::Kind::Z2D).maxBytes, error) : nullptr;
     if (!file) {
-        platform::warn("twod", "skin file %s not found", path ? path : "(no file named)");
+        platform::warn("twod", "skin file %s: %s", path ? path : "(no file named)", error.c_str());
         platform::messageBox("Z2D Scene File Not Founde.", "Z2D Loading ERROR", platform::Buttons::Ok,
                              platform::Icon::Information);
         return;

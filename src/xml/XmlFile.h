@@ -36,11 +36,12 @@ inline bool parseText(TiXmlDocument& doc, const char* data, size_t size) {
 
 // Reads and parses a file (a regular file of at most the script's bound: never a FIFO or a
 // device); false with the document's error set ("Failed to open file" when it
-// cannot be read) otherwise.
-inline bool loadFile(TiXmlDocument& doc, const char* path) {
+// cannot be read, and then why in `*why`: "is not a regular file ...") otherwise.
+inline bool loadFile(TiXmlDocument& doc, const char* path, std::string* why = nullptr) {
     doc.ClearError();
-    std::string bytes, error;
+    std::string bytes, error = "no file named";
     if (!path || !files::readRegularFile(path, files::limitOf(files::Kind::Script).maxBytes, bytes, error)) {
+        if (why) *why = error.rfind("is larger", 0) == 0 ? files::overLimitText(files::Kind::Script) : error;
         doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }

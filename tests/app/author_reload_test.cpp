@@ -1,9 +1,16 @@
 // The author's live reload reads the script's greetings and key map again with everything else.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AuthorMode.h"
@@ -43,6 +50,151 @@ TEST(AuthorReload, PicksUpEditedGreetingsAndKeys) {
     keys['1'] = true;
     engine->handleKeys(keys);
     EXPECT_EQ(recording::trace({"zylEnableScene"}), std::vector<std::string>{"zylEnableScene(hall)"});
+    engine.reset();
+    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+}
+
+// A show loaded from `script` by the start-up's loaders, in the scratch folder.
+std::unique_ptr<DemoEngine> loadedShow(const std::string& script) {
+    std::filesystem::remove("demotest.xml");
+    testing_support::writeFile("demotest.xml", script);
+    auto engine = std::make_unique<DemoEngine>();
+    engine->scroller.useEnglish();
+    engine->loadProjectHeader("demotest.xml");
+    engine->loadObjects2D("demotest.xml");
+    engine->loadGreetingsAndKeys("demotest.xml");
+    recording::reset();
+    return engine;
+}
+
+// Whether `message` says "demotest.xml[:LINE]: error: TEXT…" (line -1: no line; 0: any line).
+bool saysWhere(const std::string& message, int line, const std::string& text) {
+    size_t at = message.find("demotest.xml");
+    if (at == std::string::npos) return false;
+    at += 12;
+    if (line >= 0) {
+        size_t end = at + 1;
+        while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end]))) ++end;
+        if (message[at] != ':' || end == at + 1) return false;
+        if (line > 0 && message.substr(at + 1, end - at - 1) != std::to_string(line)) return false;
+        at = end;
+    }
+    const std::string expected = ": error: " + text;
+    return message.compare(at, expected.size(), expected) == 0;
+}
+
+// Saves caught halfway and files that are no script: a reload, the author's and F9 alike, keeps
+// the show it has (no section read again) and says why, naming the file and, where there is
+// one, the line.
+TEST(AuthorReload, AHalfSavedOrMissingScriptKeepsTheShow) {
+    ASSERT_TRUE(testing_support::ensureGlWindow());
+    testing_support::ScratchDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    const std::string good = project("before", "room");
+    const auto replaceWith = [](const std::string& bytes) {
+        return [bytes] { testing_support::writeFile("demotest.xml", bytes); };
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int line;           // -1: none said; 0: any
+        const char* says;   // the message's start, after "error: "
+    };
+    const Case cases[] = {
+        {"empty", replaceWith(""), -1, "the file is empty"},
+        {"half written", replaceWith(good.substr(0, good.size() / 2)), 0, ""},
+        {"vanished", [] { std::filesystem::remove("demotest.xml"); }, -1, "No such file"},
+        {"a folder",
+         [] {
+             std::filesystem::remove("demotest.xml");
+             std::filesystem::create_directory("demotest.xml");
+         },
+         -1, "is a folder"},
+        {"a device",
+         [] {
+             std::filesystem::remove("demotest.xml");
+             std::filesystem::create_symlink("/dev/zero", "demotest.xml");
+         },
+         -1, "is not a regular file"},
+        {"no header", replaceWith("<?xml version=\"1.0\" ?>\n<demoproject>\n</demoproject>\n"),
+         2, "The script has no <engineDEMO>"},
+        {"a music name too long",
+         replaceWith("<demoproject>\n<engineDEMO music=\"" + std::string(64, 'm') + "\"/>\n</demoproject>\n"),
+         2, "The music file name"},
+    };
+    for (const Case& c : cases) {
+        for (const bool f9 : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (f9 ? ", F9" : ", author"));
+            auto engine = loadedShow(good);
+            c.make();
+            testing::internal::CaptureStderr();
+            if (f9)
+                engine->reloadShow();
+            else
+                EXPECT_FALSE(author::reloadAtCurrentTime(*engine));
+            const std::string said = testing::internal::GetCapturedStderr();
+            const std::string message = f9 ? said : author::lastError();
+            EXPECT_TRUE(saysWhere(message, c.line, c.says)) << message;
+            EXPECT_NE(said.find("the show goes on as it was"), std::string::npos) << said;
+            EXPECT_STREQ(engine->scroller.line(0), "before");
+            EXPECT_TRUE(recording::trace({"zylParseXMLText", "zylParseXMLScript", "zylPreCacheAll"}).empty());
+            engine.reset();
+        }
+    }
+    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+}
+
+// The script saved in place at speed (emptied, then written in two parts) while the author's
+// reload runs: no reload ends the program or loads a part of a save; every one that loads hands
+// the scene engine a whole version, and the show ends with the last save.
+TEST(AuthorReload, SavesInPlaceNeverLoadAPartOfAVersion) {
+    ASSERT_TRUE(testing_support::ensureGlWindow());
+    testing_support::ScratchDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    std::vector<std::string> versions;   // of one length, so a mixture would not show by its size
+    for (char n = '0'; n <= '9'; ++n) versions.push_back(project((std::string("save ") + n).c_str(), "room"));
+    auto engine = loadedShow(versions[0]);
+
+    constexpr int RELOADS = 150;
+    std::atomic<int> tried{0};
+    std::atomic<int> saves{0};
+    std::thread editor([&] {
+        // Saves on until the reloads are done, and at least as many as there are reloads.
+        for (int i = 0; tried < RELOADS || i < RELOADS; ++i) {
+            const std::string& v = versions[size_t(i) % versions.size()];
+            const int fd = open("demotest.xml", O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (fd < 0) break;
+            const size_t half = v.size() / 2;
+            bool written = write(fd, v.data(), half) == ssize_t(half);
+            std::this_thread::yield();
+            written = written && write(fd, v.data() + half, v.size() - half) == ssize_t(v.size() - half);
+            close(fd);
+            if (!written) break;
+            saves = i + 1;
+            // A pause now and then: some reloads find a whole file, the others a save under way.
+            if (i % 2 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+    });
+    int loaded = 0;
+    testing::internal::CaptureStderr();
+    for (; tried < RELOADS; ++tried) {
+        recording::reset();
+        if (!author::reloadAtCurrentTime(*engine)) continue;
+        ++loaded;
+        bool whole = false;
+        for (const std::string& v : versions) whole = whole || recording::sceneText == v;
+        EXPECT_TRUE(whole) << recording::sceneText;
+        EXPECT_EQ(std::string(engine->scroller.line(0)).rfind("save ", 0), 0u) << engine->scroller.line(0);
+    }
+    editor.join();
+    testing::internal::GetCapturedStderr();
+    ASSERT_GE(saves.load(), RELOADS);
+    const std::string& last = versions[size_t(saves - 1) % versions.size()];
+    ASSERT_TRUE(author::reloadAtCurrentTime(*engine)) << author::lastError();
+    EXPECT_EQ(recording::sceneText, last);
+    EXPECT_EQ(std::string("save ") + char('0' + (saves - 1) % 10), engine->scroller.line(0));
+    std::printf("%d of %d reloads during the saves loaded a whole version; the others kept the show\n", loaded,
+                RELOADS);
     engine.reset();
     ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
 }

@@ -2,12 +2,15 @@
 // copies of it: each fault once, reported on its own line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/HostileShow.h"
 #include "support/TestSupport.h"
 #include "author/ScriptCheck.h"
 
@@ -367,6 +370,34 @@ TEST_F(CheckFixture, AMissingScriptIsOneError) {
     const Checked c = runChecker(dir.file("nothere.xml"));
     EXPECT_EQ(c.counts.errors, 1);
     EXPECT_NE(c.text.find("cannot open the script"), std::string::npos) << c.text;
+}
+
+// A script that is no regular file is one error that says so, at once: never a wait on a FIFO
+// or an endless read of a device.
+TEST_F(CheckFixture, AScriptThatIsNoRegularFileIsOneErrorWithoutWaiting) {
+    ASSERT_EQ(mkfifo(dir.file("pipe.xml").c_str(), 0600), 0);
+    for (const std::string& path : {dir.file("pipe.xml"), std::string("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path);
+        const Checked c = runChecker(path);
+        EXPECT_EQ(c.counts.errors, 1);
+        EXPECT_NE(c.text.find(path + ":1: error: cannot open the script: it is "), std::string::npos) << c.text;
+    }
+}
+
+// The files a script names outside its folder are errors, with their lines, as the show refuses
+// them; checking changes nothing outside the folder.
+TEST(CheckSandbox, NamesOutsideTheShowsFolderAreErrorsAtTheirLines) {
+    testing_support::HostileShow hostile;
+    const std::string before = hostile.outside();
+    const Checked c = runChecker(hostile.script);
+    EXPECT_EQ(hostile.outside(), before);
+    for (int line : hostile.outsideLines) {
+        const std::string at = hostile.script + ":" + std::to_string(line) + ": error: ";
+        const size_t found = c.text.find(at);
+        ASSERT_NE(found, std::string::npos) << at << "\n" << c.text;
+        const std::string said = c.text.substr(found, c.text.find('\n', found) - found);
+        EXPECT_NE(said.find("outside the show's folder"), std::string::npos) << said;
+    }
 }
 
 TEST_F(CheckFixture, ReturnsTheNumberOfErrors) {

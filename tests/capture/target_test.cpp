@@ -1,6 +1,8 @@
 // Which file a name gives, and the pacing of sound against frames.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "capture/AudioPacing.h"
 #include "capture/CaptureTarget.h"
 
@@ -33,6 +35,22 @@ TEST(CaptureTarget, NamesFollowTheExtension) {
         EXPECT_EQ(t.audioPart, c.audioPart);
     }
     EXPECT_EQ(capture::frameName("a/f-%04d.png", 12), "a/f-0012.png");
+}
+
+// A name is taken from the folder the command ran in: start-up enters the show's folder later.
+TEST(CaptureTarget, RelativeNamesAreTakenFromTheCurrentFolder) {
+    const std::string here = std::filesystem::current_path().string();
+    const std::pair<const char*, std::string> cases[] = {
+        {"rel.mp4", here + "/rel.mp4"}, {"out/", here + "/out/"}, {"../up.png", here + "/../up.png"},
+        {"/abs/x.mkv", "/abs/x.mkv"}};
+    for (const auto& [path, absolute] : cases) {
+        std::string made, error;
+        EXPECT_TRUE(capture::fromCurrentFolder(path, made, error)) << error;
+        EXPECT_EQ(made, absolute);
+    }
+    std::string made, error;
+    EXPECT_FALSE(capture::fromCurrentFolder("", made, error));
+    EXPECT_NE(error.find("no output file"), std::string::npos) << error;
 }
 
 TEST(AudioPacing, EverySecondHasExactlyTheRate) {

@@ -238,3 +238,56 @@ TEST(StreamEncoder, NamesAMissingEncoder) {
     EXPECT_FALSE(encoder.openAudio(file, "no_such_codec", 44100, 2, error));
     avformat_free_context(file);
 }
+
+// A file under a part name the writer would use is someone else's: it is never written over
+// nor deleted, whether the capture finishes or is abandoned; the writer takes the next free name.
+TEST(VideoWriter, ExistingPartFilesAreNeverTouched) {
+    struct Case {
+        const char* path;
+        std::vector<std::string> existing;   // each holds "keep"
+        std::vector<std::string> finished;   // every file after a finished capture
+    };
+    const Case cases[] = {
+        {"show.mp4", {"show.part.mp4"}, {"show.mp4", "show.part.mp4"}},
+        {"show.mkv", {"show.part-1.mkv", "show.part.mkv"}, {"show.mkv", "show.part-1.mkv", "show.part.mkv"}},
+        {"shot.png",
+         {"shot-000007.part.png", "shot.part.wav"},
+         {"shot-000000.png", "shot-000001.png", "shot-000002.png", "shot-000007.part.png", "shot.part.wav",
+          "shot.wav"}},
+    };
+    for (const Case& c : cases) {
+        for (const bool finish : {true, false}) {
+            SCOPED_TRACE(std::string(c.path) + (finish ? " finished" : " abandoned"));
+            testing_support::ScratchDir dir;
+            for (const std::string& name : c.existing) testing_support::writeFile(dir.file(name), "keep");
+            {
+                capture::VideoWriter writer;
+                const Show show;
+                ASSERT_TRUE(writer.open(dir.file(c.path), show.width, show.height, show.fps)) << writer.error();
+                ASSERT_TRUE(writeFrames(writer, show, 3));
+                if (finish) {
+                    ASSERT_TRUE(writer.finish()) << writer.error();
+                }
+            }
+            for (const std::string& name : c.existing) EXPECT_EQ(testing_support::readFile(dir.file(name)), "keep");
+            EXPECT_EQ(filesIn(dir.path()), finish ? c.finished : c.existing);
+        }
+    }
+}
+
+// A sequence over an earlier, longer one of the same name: the earlier frames past the new last
+// one go, so the folder holds one capture; other names stay.
+TEST(VideoWriter, ASequenceOverALongerOneRemovesItsLaterFrames) {
+    testing_support::ScratchDir dir;
+    const Show show;
+    for (int frames : {5, 2}) {
+        capture::VideoWriter writer;
+        ASSERT_TRUE(writer.open(dir.file("shot.png"), show.width, show.height, show.fps)) << writer.error();
+        ASSERT_TRUE(writeFrames(writer, show, frames));
+        ASSERT_TRUE(writer.finish()) << writer.error();
+        EXPECT_EQ(writer.olderFramesRemoved(), frames == 2 ? 3 : 0);
+        if (frames == 5) testing_support::writeFile(dir.file("shot-000009.png"), "after a gap: not that capture's");
+    }
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<std::string>{"shot-000000.png", "shot-000001.png", "shot-000009.png", "shot.wav"}));
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -17,7 +19,19 @@ protected:
         recording::reset();
         engine = std::make_unique<DemoEngine>();
     }
-    void TearDown() override { engine.reset(); }
+    void TearDown() override {
+        engine.reset();
+        if (entered) {
+            EXPECT_EQ(chdir(DEMO_BINARY_DIR), 0);
+        }
+    }
+
+    // The scratch folder becomes the show's folder (the current directory), as start-up makes
+    // the script's folder: the files a script names are then given relative to it.
+    void enterShowFolder() {
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        entered = true;
+    }
 
     // Writes a project script around the given engineDEMO attributes, FX entries and engine2D body.
     std::string script(const std::string& headerAttributes, const std::string& fxEntries = "",
@@ -31,6 +45,7 @@ protected:
     }
 
     testing_support::ScratchDir dir;
+    bool entered = false;
     testing_support::DialogRecorder dialogs;
     std::unique_ptr<DemoEngine> engine;
 };

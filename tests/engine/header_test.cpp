@@ -1,5 +1,7 @@
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "EngineFixture.h"
 
 namespace {
@@ -114,6 +116,20 @@ TEST_F(HeaderTest, RefusedScriptsEndWithStatus255) {
             engine->loadProjectHeader(broken.c_str());
         },
         ::testing::ExitedWithCode(255), "XML parser Error");
+}
+
+// A script that is a FIFO or a device ends the program at once, saying why: the byte sum and
+// the loaders read only regular files within the script's bound.
+TEST_F(HeaderTest, AScriptThatIsNoRegularFileEndsTheProgramSayingWhy) {
+    const std::string fifo = dir.file("pipe.xml");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EXIT(engine->verifyScript(path.c_str(), 0), ::testing::ExitedWithCode(255),
+                    path + ": is not a regular file");
+        EXPECT_EXIT(engine->loadProjectHeader(path.c_str()), ::testing::ExitedWithCode(255),
+                    path + ": is not a regular file");
+    }
 }
 
 }  // namespace

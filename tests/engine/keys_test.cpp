@@ -282,10 +282,10 @@ TEST_F(KeysTest, HeldReloadAndRestartActOncePerPress) {
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     engine->loadProjectHeader("demotest.xml");
     press({platform::VK_F9}, 4);
-    EXPECT_EQ(recording::trace({"zylParseXMLScript"}).size(), 1u);
+    EXPECT_EQ(recording::trace({"zylParseXMLText", "zylParseXMLScript"}).size(), 1u);
     press({'A'});
     press({platform::VK_F9}, 2);
-    EXPECT_EQ(recording::trace({"zylParseXMLScript"}).size(), 2u);
+    EXPECT_EQ(recording::trace({"zylParseXMLText", "zylParseXMLScript"}).size(), 2u);
     press({platform::VK_HOME}, 3);
     EXPECT_EQ(recording::trace({"zylResetState"}).size(), 3u);
     ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
@@ -304,7 +304,7 @@ TEST_F(KeysTest, ReloadOfABrokenScriptKeepsTheShow) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("demotest.xml:4: error"), std::string::npos) << said;
     EXPECT_EQ(engine->events.count(), 1);
-    EXPECT_TRUE(recording::trace({"zylParseXMLScript"}).empty());
+    EXPECT_TRUE(recording::trace({"zylParseXMLText", "zylParseXMLScript"}).empty());
     ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
 }
 
@@ -323,7 +323,8 @@ TEST_F(KeysTest, RestartAndReloadKeepOneCopyOfTheTimeline) {
     press({platform::VK_F9});
     EXPECT_EQ(engine->events.count(), 2);
     EXPECT_EQ(engine->events.next(), 1);
-    EXPECT_EQ(recording::trace({"zylParseXMLScript"}), std::vector<std::string>{"zylParseXMLScript(demotest.xml)"});
+    EXPECT_EQ(recording::trace({"zylParseXMLText", "zylParseXMLScript"}),
+              std::vector<std::string>{"zylParseXMLText(demotest.xml)"});
     // Each jump starts the scene engine over and replays "a" (its thing type asked) at its time.
     EXPECT_EQ(recording::trace({"zylResetState", "zylGetThingType"}),
               (std::vector<std::string>{"zylResetState()", "zylGetThingType(a)", "zylResetState()",

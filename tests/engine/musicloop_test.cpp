@@ -52,8 +52,9 @@ TEST_F(MusicLoopTest, WithoutMusicTheShowIsStillPositionedAtItsStartTime) {
 }
 
 TEST_F(MusicLoopTest, StreamStartsAtTheStartTimeAndTheLoopRebuildsFromZero) {
-    const std::string wav = dir.file("tune.wav");
-    writeWav(wav, 0.6);
+    enterShowFolder();
+    const std::string wav = "tune.wav";
+    writeWav(dir.file(wav), 0.6);
     engine->loadProjectHeader(script("mp3=\"1\" music=\"" + wav + "\" starttime=\"0.3\" loadactions=\"1\"").c_str());
     for (float t : {0.0f, 0.1f, 0.5f}) engine->events.add(1, 0, t, t + 0.1f, "e", nullptr);
     engine->setLoop(true);
@@ -101,8 +102,9 @@ protected:
 double ModuleClockTest::clockMs = 0;
 
 TEST_F(ModuleClockTest, TheSceneFollowsTheSecondsOfSoundNotTheOrder) {
-    const std::string mod = dir.file("orders.mod");
-    testing_support::writeOrdersModule(mod);
+    enterShowFolder();
+    const std::string mod = "orders.mod";
+    testing_support::writeOrdersModule(dir.file(mod));
     // The start time is in seconds of music for both kinds: 0.7 s lies in order 1.
     engine->loadProjectHeader(script("it=\"1\" music=\"" + mod + "\" starttime=\"0.7\" loadactions=\"1\"").c_str());
     ASSERT_TRUE(engine->musicIsModule);
@@ -135,8 +137,9 @@ TEST_F(ModuleClockTest, TheSceneFollowsTheSecondsOfSoundNotTheOrder) {
 }
 
 TEST_F(MusicLoopTest, WithoutLoopTheEndIsReported) {
-    const std::string wav = dir.file("short.wav");
-    writeWav(wav, 0.2);
+    enterShowFolder();
+    const std::string wav = "short.wav";
+    writeWav(dir.file(wav), 0.2);
     engine->loadProjectHeader(script("mp3=\"1\" music=\"" + wav + "\"").c_str());
     engine->setLoop(false);
     engine->startMusic(0);

@@ -7,6 +7,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(testing_support::ensureGlWindow());
         EngineTest::SetUp();
+        enterShowFolder();
         engine->screenWidth = 800;
         engine->screenHeight = 600;
     }
@@ -20,7 +21,6 @@ protected:
         engine->loadObjects2D(path.c_str());
         return ::testing::internal::GetCapturedStderr();
     }
-    static std::string bytes(size_t n, char fill) { return std::string(n, fill); }
 };
 
 TEST_F(Objects2DTest, FlashesFillInDocumentOrderWithCarriedColour) {
@@ -93,46 +93,50 @@ TEST_F(Objects2DTest, ALayerOverTheSideLimitIsRefused) {
 }
 
 TEST_F(Objects2DTest, PackerWritesTheSkinLayoutByteForByte) {
-    const std::string base = dir.file("base.jpg"), mask = dir.file("mask.jpg"), packed = dir.file("skin.z2d");
-    testing_support::writeFile(base, bytes(1000, 'b'));
-    testing_support::writeFile(mask, bytes(500, 'm'));
-    ASSERT_TRUE(engine->packLayerFile(packed.c_str(), base.c_str(), nullptr));
-    std::string out = testing_support::readFile(packed);
-    ASSERT_EQ(out.size(), 1034u);
+    testing_support::writeSolidJpeg(dir.file("base.jpg"), 16, 8, 200, 100, 50);
+    testing_support::writeSolidJpeg(dir.file("mask.jpg"), 16, 8, 0, 0, 0);
+    const std::string base = testing_support::readFile(dir.file("base.jpg"));
+    const std::string mask = testing_support::readFile(dir.file("mask.jpg"));
+    ASSERT_TRUE(engine->packLayerFile("skin.z2d", "base.jpg", nullptr));
+    std::string out = testing_support::readFile(dir.file("skin.z2d"));
+    ASSERT_EQ(out.size(), 34 + base.size());
     EXPECT_EQ(out.substr(0, 28), "Nub LayerText 2dEngine files");
     EXPECT_EQ(out[28], 1);
-    EXPECT_EQ(out.substr(29, 4), std::string("\xE8\x03\x00\x00", 4));
-    EXPECT_EQ(out.substr(33, 1000), bytes(1000, 'b'));
-    EXPECT_EQ(uint8_t(out[1033]), 0xFF);
+    const uint32_t n = uint32_t(base.size());
+    EXPECT_EQ(out.substr(29, 4), std::string({char(n & 0xFF), char(n >> 8 & 0xFF), char(n >> 16 & 0xFF), char(n >> 24)}));
+    EXPECT_EQ(out.substr(33, base.size()), base);
+    EXPECT_EQ(uint8_t(out[33 + base.size()]), 0xFF);
 
-    ASSERT_TRUE(engine->packLayerFile(packed.c_str(), base.c_str(), mask.c_str()));
-    out = testing_support::readFile(packed);
-    ASSERT_EQ(out.size(), 1535u);
+    ASSERT_TRUE(engine->packLayerFile("skin.z2d", "base.jpg", "mask.jpg"));
+    out = testing_support::readFile(dir.file("skin.z2d"));
+    ASSERT_EQ(out.size(), 35 + base.size() + mask.size());
     EXPECT_EQ(out[28], 2);
-    EXPECT_EQ(out.substr(1034, 500), bytes(500, 'm'));
-    EXPECT_EQ(uint8_t(out[1534]), 0xFF);
+    EXPECT_EQ(out.substr(34 + base.size(), mask.size()), mask);
+    EXPECT_EQ(uint8_t(out.back()), 0xFF);
 }
 
 TEST_F(Objects2DTest, FailedPackingLeavesTheOldFileAsItWas) {
-    const std::string base = dir.file("base.jpg"), packed = dir.file("skin.z2d");
-    testing_support::writeFile(base, bytes(10, 'b'));
-    ASSERT_TRUE(engine->packLayerFile(packed.c_str(), base.c_str(), nullptr));
-    const std::string good = testing_support::readFile(packed);
+    testing_support::writeSolidJpeg(dir.file("base.jpg"), 8, 8, 1, 2, 3);
+    testing_support::writeFile(dir.file("key.jpg"), "-----BEGIN OPENSSH PRIVATE KEY-----\n");
+    ASSERT_TRUE(engine->packLayerFile("skin.z2d", "base.jpg", nullptr));
+    const std::string good = testing_support::readFile(dir.file("skin.z2d"));
 
     struct {
         std::string base, mask, message;
     } failures[] = {
-        {dir.file("absent.jpg"), "", "engine2D: Fatal Error, packing , can't open JPG base"},
-        {base, dir.file("absent.jpg"), "engine2D: Fatal Error, packing, can`t open Mask JPG"},
+        {"absent.jpg", "", "engine2D: Fatal Error, packing , can't open JPG base"},
+        {"key.jpg", "", "engine2D: Fatal Error, packing , can't open JPG base"},
+        {"base.jpg", "absent.jpg", "engine2D: Fatal Error, packing, can`t open Mask JPG"},
+        {"base.jpg", "key.jpg", "engine2D: Fatal Error, packing, can`t open Mask JPG"},
     };
     for (const auto& f : failures) {
-        EXPECT_FALSE(engine->packLayerFile(packed.c_str(), f.base.c_str(), f.mask.empty() ? nullptr : f.mask.c_str()));
-        EXPECT_EQ(testing_support::readFile(packed), good);
+        EXPECT_FALSE(engine->packLayerFile("skin.z2d", f.base.c_str(), f.mask.empty() ? nullptr : f.mask.c_str()));
+        EXPECT_EQ(testing_support::readFile(dir.file("skin.z2d")), good);
         ASSERT_FALSE(dialogs.dialogs().empty());
         EXPECT_EQ(dialogs.dialogs().back().text, f.message);
         EXPECT_EQ(dialogs.dialogs().back().caption, "XML parser");
     }
-    EXPECT_FALSE(engine->packLayerFile(dir.file("no/such/dir/skin.z2d").c_str(), base.c_str(), nullptr));
+    EXPECT_FALSE(engine->packLayerFile("no/such/dir/skin.z2d", "base.jpg", nullptr));
     EXPECT_EQ(dialogs.dialogs().back().text, "engine2D: Fatal Error, packing. target packed file may be in use");
 }
 
@@ -140,11 +144,11 @@ TEST_F(Objects2DTest, ImportedSkinIsPackedAndLoaded) {
     testing_support::writeSolidJpeg(dir.file("b.jpg"), 32, 16, 200, 100, 50);
     testing_support::writeSolidJpeg(dir.file("m.jpg"), 32, 16, 0, 0, 0);
     const std::string objects =
-        "<object name=\"plain\" class=\"skin\" z=\"2\" fadein=\"0.1\" fadeout=\"0.1\" import=\"1\" file=\"" +
-        dir.file("p.z2d") + "\" texturefile=\"" + dir.file("b.jpg") + "\"/>\n" +
-        "<object name=\"masked\" class=\"skin\" z=\"3\" fadein=\"0.1\" fadeout=\"0.1\" import=\"1\" file=\"" +
-        dir.file("m.z2d") + "\" texturefile=\"" + dir.file("b.jpg") + "\" texturemaskfile=\"" + dir.file("m.jpg") +
-        "\"/>\n" + "<object name=\"nojpg\" class=\"skin\" z=\"4\" import=\"1\" file=\"" + dir.file("x.z2d") + "\"/>\n";
+        "<object name=\"plain\" class=\"skin\" z=\"2\" fadein=\"0.1\" fadeout=\"0.1\" import=\"1\" file=\"p.z2d\""
+        " texturefile=\"b.jpg\"/>\n"
+        "<object name=\"masked\" class=\"skin\" z=\"3\" fadein=\"0.1\" fadeout=\"0.1\" import=\"1\" file=\"m.z2d\""
+        " texturefile=\"b.jpg\" texturemaskfile=\"m.jpg\"/>\n"
+        "<object name=\"nojpg\" class=\"skin\" z=\"4\" import=\"1\" file=\"x.z2d\"/>\n";
     load(objects);
     EXPECT_TRUE(engine->skins[2].hasBase());
     EXPECT_FALSE(engine->skins[2].hasMask());

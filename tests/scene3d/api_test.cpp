@@ -87,6 +87,23 @@ TEST_F(SceneEngine, CallsBeforeInitAndAfterKillDoNothing) {
     zylInitFrameWork();   // for the fixture's TearDown
 }
 
+// The show hands over the text it read once: the engine reads that, not the file of the name
+// (which may be half-way through a save); a text that does not parse reads as no scenes.
+TEST_F(SceneEngine, ReadsTheTextHandedOverNotTheFile) {
+    load(TWO_SCENES);
+    const std::string file = scratchFile("demotest.xml");
+    testing_support::writeFile(file, "<demoproject><engine3D><scene name=\"ha");   // a save under way
+    const std::string text = projectWith(R"(<scene name="dawn"><object kind="box" name="b" size="1"/></scene>)");
+    zylParseXMLText(file.c_str(), text.data(), text.size());
+    EXPECT_EQ(zylGetThingType("dawn"), ZYL_THING_SCENE);
+    EXPECT_EQ(zylGetThingType("red"), ZYL_THING_NONE);
+    testing::internal::CaptureStderr();
+    zylParseXMLText(file.c_str(), text.data(), text.size() / 2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("demotest.xml"), std::string::npos) << err;
+    EXPECT_EQ(zylGetThingType("dawn"), ZYL_THING_NONE);
+}
+
 struct BrokenCase {
     const char* what;
     const char* text;       // the whole file; null: no file at all

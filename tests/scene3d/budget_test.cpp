@@ -98,7 +98,9 @@ TEST_P(HeavySection, IsReadWithinTheBudgetAndTheShowGoesOn) {
     zylSetActiveCamera("c");
     renderWhole();
     EXPECT_TRUE(near(rgbAt(400, 590), {0, 0, 255}));
-    if (c.section.find("terrain") != std::string::npos) EXPECT_FALSE(near(rgbAt(400, 20), {0, 0, 255}));
+    if (c.section.find("terrain") != std::string::npos) {
+        EXPECT_FALSE(near(rgbAt(400, 20), {0, 0, 255}));
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -2,11 +2,15 @@
 // time, a saved change shows at once at the same time, and a broken save leaves the show going.
 // The script is 2D only: a green skin from 1.5 s on, over black.
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "ShowRunner.h"
@@ -56,6 +60,69 @@ TEST(AuthorMode, SeekPauseLiveReloadAndABrokenSave) {
     EXPECT_GT(colour()[2], 200);
     EXPECT_TRUE(show.running());
 
+    show.tap(window, XK_Escape);
+    EXPECT_EQ(show.wait(30), 0) << show.errors();
+}
+
+// The scene engine's summary of each read of the script (the show is interactive): what comes
+// before " read from", one line a read.
+std::vector<std::string> sceneSummaries(const ShowRunner& show) {
+    std::istringstream out(testing_support::readFile(show.file("stdout.txt")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(out, line);)
+        if (line.rfind("zylEngineFW: ", 0) == 0) lines.push_back(line.substr(0, line.find(" read from")));
+    return lines;
+}
+
+// Writes the file in place as many editors save: emptied, then written in two parts.
+void saveInPlace(const std::string& path, const std::string& bytes) {
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const size_t half = bytes.size() / 2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(write(fd, bytes.data(), half), ssize_t(half));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(write(fd, bytes.data() + half, bytes.size() - half), ssize_t(bytes.size() - half));
+    close(fd);
+}
+
+// The shipped show saved in place ten times a second while it plays in author mode: it never
+// ends, every read keeps all its 3D scenes, and once the saves stop the last one is read.
+TEST(AuthorMode, SavingInPlaceTenTimesASecondKeepsTheShowAndItsScenes) {
+    ShowRunner show;
+    const std::string script = testing_support::readFile(show.file("demotest.xml"));
+    show.start({"--author", "--windowed", "--lang", "en", "--start", "5"});
+    const unsigned long window = show.findWindow("Lumo - author mode", 60);
+    ASSERT_NE(window, 0u) << show.errors();
+    ASSERT_TRUE(waitFor([&] { return sceneSummaries(show).size() == 1; }, 60)) << show.errors();
+    const auto lit = [&] { return show.brightness(window, 200, 100, 400, 300) > 20; };
+    ASSERT_TRUE(waitFor(lit, 60)) << show.errors();
+    show.tap(window, XK_space);   // paused: the picture holds one time through the reloads
+    ASSERT_TRUE(waitFor([&] { return show.errors().find("paused at") != std::string::npos; }, 30)) << show.errors();
+
+    for (int i = 0; i < 60 && show.running(); ++i) {
+        saveInPlace(show.file("demotest.xml"), script + "<!-- save " + std::to_string(i) + " -->\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    // The last word about the script is that it was read again.
+    const auto settled = [&] {
+        const std::string said = show.errors();
+        const size_t read = said.rfind("read again at"), kept = said.rfind("the show goes on as it was");
+        return read != std::string::npos && (kept == std::string::npos || read > kept);
+    };
+    EXPECT_TRUE(waitFor(settled, 30)) << show.errors();
+    ASSERT_TRUE(show.running()) << show.errors();
+    EXPECT_EQ(show.errors().find("CORRUPT"), std::string::npos) << show.errors();
+    EXPECT_EQ(show.errors().find("no 3D scenes"), std::string::npos) << show.errors();
+    const std::vector<std::string> reads = sceneSummaries(show);
+    EXPECT_GT(reads.size(), 1u);
+    for (const std::string& read : reads) EXPECT_EQ(read, reads[0]);
+    EXPECT_TRUE(waitFor(lit, 30)) << show.errors();
+    size_t kept = 0;
+    const std::string said = show.errors(), keptText = "goes on as it was";
+    for (size_t at = said.find(keptText); at != std::string::npos; at = said.find(keptText, at + 1)) ++kept;
+    std::printf("60 saves in place: %zu reads loaded, %zu found a save in progress and kept the show\n",
+                reads.size() - 1, kept);
     show.tap(window, XK_Escape);
     EXPECT_EQ(show.wait(30), 0) << show.errors();
 }

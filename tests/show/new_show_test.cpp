@@ -46,8 +46,8 @@ TEST(NewShow, ChecksCleanAndPlaysAtOnce) {
     const std::string said = testing_support::readFile(show.file("capture.txt"));
     ASSERT_EQ(WEXITSTATUS(status), 0) << said;
     EXPECT_NE(said.find("4 frames written"), std::string::npos) << said;
-    EXPECT_GT(litShare(show.file("tmp/x/a-000000.png")), 0.02) << said;
-    EXPECT_GT(litShare(show.file("tmp/x/a-000003.png")), 0.05) << said;
+    EXPECT_GT(litShare(show.file("a-000000.png")), 0.02) << said;
+    EXPECT_GT(litShare(show.file("a-000003.png")), 0.05) << said;
 }
 
 TEST(NewShow, RefusesAFolderInUse) {

@@ -1,9 +1,13 @@
 // What goes wrong around the music: no audio device, a file that is missing or cannot be
 // decoded, and free() in every order.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "SoundFixtures.h"
+#include "files/ShowFolder.h"
 
 namespace sound_test {
 namespace {
@@ -17,11 +21,27 @@ TEST_F(FailureTest, MissingOrUndecodableMusicIsNamedAndTheShowRunsOnTheClock) {
     testing_support::writeFile(text, "this is not music\n");
     const std::string junkWav = dir.file("junk_first.wav");
     writeWav(junkWav, 4410, 44100, 2, 100);  // read from 0 it is no sound file
+    // Devices, FIFOs and files over their kind's bound are refused without reading (or waiting).
+    const auto sparseFile = [&](const std::string& name, uint64_t size) {   // no room taken on the disk
+        const std::string path = dir.file(name);
+        testing_support::writeFile(path, "");
+        EXPECT_EQ(truncate(path.c_str(), off_t(size)), 0);
+        return path;
+    };
+    const std::string fifo = dir.file("pipe.mod");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string bigModule = sparseFile("big.mod", files::limitOf(files::Kind::Module).maxBytes + 1);
+    const std::string bigStream = sparseFile("big.ogg", files::limitOf(files::Kind::Stream).maxBytes + 1);
     const struct {
         std::string path;
         bool module;
-    } cases[] = {{dir.file("absent.ogg"), false}, {dir.file("absent.mod"), true},
-                 {text, false}, {text, true}, {junkWav, false}};
+        std::string because;
+    } cases[] = {{dir.file("absent.ogg"), false, ""}, {dir.file("absent.mod"), true, ""},
+                 {text, false, ""}, {text, true, ""}, {junkWav, false, ""},
+                 {fifo, true, "not a regular file"}, {fifo, false, "not a regular file"},
+                 {"/dev/zero", true, "not a regular file"}, {"/dev/zero", false, "not a regular file"},
+                 {bigModule, true, "is larger than 128 MB, the limit for a module"},
+                 {bigStream, false, "is larger than 4096 MB, the limit for a sound stream"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + (c.module ? " as a module" : " as a stream"));
         player.setLooping(false);
@@ -31,6 +51,7 @@ TEST_F(FailureTest, MissingOrUndecodableMusicIsNamedAndTheShowRunsOnTheClock) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(lines(said), 1) << said;
         EXPECT_NE(said.find("\"" + c.path + "\""), std::string::npos) << said;
+        EXPECT_NE(said.find(c.because), std::string::npos) << said;
         EXPECT_EQ(player.channel, 0u);
 
         EXPECT_EQ(player.positionSeconds(), 0.0f);

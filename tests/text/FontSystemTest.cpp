@@ -1,6 +1,8 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -55,6 +57,36 @@ TEST_F(FontSystemTest, ThreeLettersDrawOverlappingCellsFourteenPointThreeApart) 
     EXPECT_EQ(mode, GL_MODELVIEW);
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+// A show with greetings but no textured skin (nor 3D scene) prints with whatever texture
+// environment the font's loading or an earlier pass left: BLEND once painted every cell white.
+// Whatever the mode, blank cells keep the frame and a letter is its image; the mode is put back.
+TEST_F(FontSystemTest, LettersDrawTheSameWhateverTextureEnvironmentWasLeft) {
+    prepareFrame();
+    FontSystem font(colour.c_str(), mask.c_str());
+    ASSERT_TRUE(font.ready());
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODULATE) << "loading the font changed the texture environment";
+    font.setExtent(800, 600);
+    // "(" cells from 3 and 31.6 draw nothing; the A's from 17.3 to 40.2 its level.
+    struct Probe { int x, level; };
+    const Probe row[] = {{2, kGrey},  {10, kGrey}, {20, kLevelA}, {30, kLevelA},
+                         {45, kGrey}, {53, kGrey}, {56, kGrey}};
+    for (const GLint left : {GL_MODULATE, GL_BLEND, GL_ADD, GL_REPLACE, GL_DECAL}) {
+        for (const bool twoDraws : {false, true}) {
+            SCOPED_TRACE(std::to_string(left) + (twoDraws ? ", two draws a glyph" : ", one draw"));
+            font.useTwoDrawsAGlyph(twoDraws);
+            prepareFrame();
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, left);
+            font.print(3, 256, "(A(");
+            for (const Probe& p : row) EXPECT_TRUE(grey(p.x, 264, p.level)) << "x = " << p.x;
+            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+            EXPECT_EQ(mode, left);
+        }
+    }
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
 TEST_F(FontSystemTest, TextWithoutPrintableCharactersDrawsNothingEvenWhereOtherListsLive) {
@@ -140,6 +172,23 @@ TEST_F(FontSystemTest, MissingImagesShowTheLoadingBoxAndLeaveAFontThatPrintsNoth
         prepareFrame();
         font.print(3, 256, "ABC");
         EXPECT_EQ(changedPixels(0, 240, 200, 50), 0);
+    }
+}
+
+// A FIFO or a device in a font image's place is refused at once, as a missing image is.
+TEST_F(FontSystemTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+    const std::string fifo = dir.file("pipe.jpg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        DialogRecorder dialogs;
+        testing::internal::CaptureStderr();
+        FontSystem font(path.c_str(), mask.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(path + ": is not a regular file"), std::string::npos) << err;
+        ASSERT_EQ(dialogs.dialogs().size(), 1u);
+        EXPECT_EQ(dialogs.dialogs()[0].text, "FontSystem Error");
+        EXPECT_FALSE(font.ready());
     }
 }
 

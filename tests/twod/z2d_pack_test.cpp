@@ -11,6 +11,19 @@
 using namespace testing_support;
 using z2d_test::le32;
 
+namespace {
+
+// Files left beside `path` under a temporary name (`path.` and a suffix): none once a write ends.
+int temporariesBeside(const std::string& path) {
+    const std::filesystem::path target(path);
+    int count = 0;
+    for (const auto& e : std::filesystem::directory_iterator(target.parent_path()))
+        if (e.path().filename().string().rfind(target.filename().string() + ".", 0) == 0) ++count;
+    return count;
+}
+
+}  // namespace
+
 TEST(Z2DPack, WritesTheSceneLayoutByteForByte) {
     ScratchDir dir;
     const std::string a = z2d_test::solidJpeg(dir, 8, 8, 10, 20, 30);
@@ -22,7 +35,7 @@ TEST(Z2DPack, WritesTheSceneLayoutByteForByte) {
                                  char(8) + "backdrop" + char(0) + le32(int(a.size())) + a + '\xFF' +
                                  char(0) + char(9) + le32(int(b.size())) + b + '\xFF';
     EXPECT_EQ(readFile(dir.file("out.z2d")), expected);
-    EXPECT_FALSE(std::filesystem::exists(dir.file("out.z2d.packing")));
+    EXPECT_EQ(temporariesBeside(dir.file("out.z2d")), 0);
 }
 
 TEST(Z2DPack, PackedFilesLoadIntoTheScene) {
@@ -86,7 +99,7 @@ TEST(Z2DPack, RefusalsLeaveTheTargetUntouched) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_EQ(readFile(dir.file("out.z2d")), "old contents");
-        EXPECT_FALSE(std::filesystem::exists(dir.file("out.z2d.packing")));
+        EXPECT_EQ(temporariesBeside(dir.file("out.z2d")), 0);
     }
 }
 

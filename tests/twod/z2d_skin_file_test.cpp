@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "support/TestSupport.h"
+#include "twod/Scene2D.h"
 #include "twod/ZYL_2D_Flash.h"
 #include "z2d_test_files.h"
 
@@ -151,5 +154,27 @@ TEST_F(SkinFile, MalformedFilesLeaveTheSkinWithoutImages) {
         const std::string err = load(c.bytes);
         EXPECT_NE(err.find(path()), std::string::npos) << err;
         expectNoImages();
+    }
+}
+
+// A FIFO or a device in a skin's or a loading picture's place is refused at once, by name, as a
+// missing file is: never a wait for a writer, never an endless read.
+TEST_F(SkinFile, FifosAndDevicesAreRefusedWithoutWaitingOrReading) {
+    const std::string fifo = dir.file("pipe.z2d");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Scene2D scene;
+    scene.init(800, 600);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path);
+        DialogRecorder recorder;
+        testing::internal::CaptureStderr();
+        skin.loadSkinFile(path.c_str());
+        scene.loadSceneFile(path.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("skin file " + path + ": is "), std::string::npos) << err;
+        EXPECT_NE(err.find("scene file " + path + ": is "), std::string::npos) << err;
+        EXPECT_EQ(recorder.dialogs().size(), 2u);
+        expectNoImages();
+        EXPECT_FALSE(scene.slot(0).loaded);
     }
 }

@@ -30,9 +30,8 @@ constexpr double OUTPUT_RATE = 44100;   // the stream decoder's frames per secon
 
 // Opens the music as the show would (a module when it="1" wins, else a stream) and records its
 // length in music time: seconds for a stream, orders for a module.
-void checkMusic(const TiXmlElement& header, const char* music, bool module, CheckedScript& script,
-                CheckReport& report) {
-    const std::string path = script.pathOf(music);
+void checkMusic(const TiXmlElement& header, const char* music, const std::string& path, bool module,
+                CheckedScript& script, CheckReport& report) {
     std::string error;
     if (module) {
         audio::ModuleSource source;
@@ -55,16 +54,19 @@ void checkHeader(const TiXmlElement& header, CheckedScript& script, CheckReport&
     script.interactive = switchedOn(header, "interactive");
 
     const char* music = header.Attribute("music");
+    const bool module = switchedOn(header, "it"), stream = switchedOn(header, "mp3");
+    std::string path, problem = "is not named";
     if (!music || !*music) {
         report.warning(header.Row(), "<engineDEMO> names no music: the show plays silently on the clock");
-    } else if (std::strlen(music) <= size_t(MUSIC_FILE_MAX) && !fileReadable(script.pathOf(music))) {
-        report.error(lineOf(header, "music"), "the music file '%s' is missing", music);
+    } else if (std::strlen(music) <= size_t(MUSIC_FILE_MAX)) {
+        problem = script.fileProblem(music, module ? files::Kind::Module : files::Kind::Stream, path);
+        if (!problem.empty())
+            report.error(lineOf(header, "music"), "the music file '%s' %s", music, problem.c_str());
     }
-    const bool module = switchedOn(header, "it"), stream = switchedOn(header, "mp3");
     if (!stream && !module && music && *music)
         report.warning(header.Row(), "<engineDEMO> has neither mp3=\"1\" (a stream) nor it=\"1\" (a module): the music is never played");
-    else if (music && *music && fileReadable(script.pathOf(music)))
-        checkMusic(header, music, module, script, report);
+    else if (problem.empty())
+        checkMusic(header, music, path, module, script, report);
     double start;
     if (script.musicLength >= 0 && readDecimal(header.Attribute("starttime"), start) && start >= script.musicLength)
         report.error(lineOf(header, "starttime"), "starttime=\"%s\" is at or past the music's end (%g)",

@@ -10,7 +10,9 @@
 #include "author/NearestName.h"
 #include "author/Sections.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "files/ShowFolder.h"
 #include "twod/Z2DFormat.h"
+#include "twod/Z2DSkinPacker.h"
 
 namespace author {
 
@@ -61,32 +63,51 @@ void requireAll(const TiXmlElement& e, const AttributeRule* rules, size_t count,
         if (!e.Attribute(rules[i].name)) report.error(e.Row(), "<%s> has no %s", e.Value(), rules[i].name);
 }
 
-bool startsWith(const std::string& path, const unsigned char* bytes, size_t count) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    unsigned char head[32] = {};
-    const size_t n = std::fread(head, 1, count, f);
-    std::fclose(f);
-    return n == count && std::memcmp(head, bytes, count) == 0;
-}
-
-// Checks one picture named for packing: it must be there and be a JPEG.
-void checkJpeg(const TiXmlElement& e, const char* attribute, const CheckedScript& script, CheckReport& report) {
-    const char* file = e.Attribute(attribute);
-    if (!file || !*file) return;
-    static const unsigned char kJpegStart[] = {0xFF, 0xD8, 0xFF};
-    const std::string path = script.pathOf(file);
-    if (!fileReadable(path))
-        report.error(lineOf(e, attribute), "the picture '%s' (%s) is missing", file, attribute);
-    else if (!startsWith(path, kJpegStart, sizeof kJpegStart))
-        report.error(lineOf(e, attribute), "the picture '%s' (%s) is not a JPEG", file, attribute);
-}
-
 bool folderExists(const std::string& file) {
     const size_t slash = file.rfind('/');
     if (slash == std::string::npos) return true;
     struct stat info;
     return stat(file.substr(0, slash == 0 ? 1 : slash).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Checks one picture named for packing: it must be there and be a JPEG that decodes, as the
+// packer wants it.
+void checkJpeg(const TiXmlElement& e, const char* attribute, const CheckedScript& script, CheckReport& report) {
+    const char* file = e.Attribute(attribute);
+    if (!file || !*file) return;
+    std::string path, bytes, error;
+    const std::string problem = script.fileProblem(file, files::Kind::Picture, path);
+    if (!problem.empty())
+        report.error(lineOf(e, attribute), "the picture '%s' (%s) %s", file, attribute, problem.c_str());
+    else if (!files::readRegularFile(path, files::limitOf(files::Kind::Picture).maxBytes, bytes, error) ||
+             !decodesAsJpeg(bytes))
+        report.error(lineOf(e, attribute), "the picture '%s' (%s) is not a JPEG", file, attribute);
+}
+
+// The file a skin packs into: inside the show's folder, in a folder that exists, and not a file
+// of another kind, which the show does not overwrite.
+void checkPackedFile(const TiXmlElement& o, const char* name, const char* file, const CheckedScript& script,
+                     CheckReport& report) {
+    const files::Resolved r = files::inFolder(script.folder.empty() ? "." : script.folder, file);
+    if (!r.ok()) {
+        report.error(lineOf(o, "file"), "skin '%s': the packed file %s", name, r.error.c_str());
+        return;
+    }
+    struct stat info {};
+    if (::lstat(r.path.c_str(), &info) == 0) {
+        std::string error;
+        std::FILE* f = S_ISREG(info.st_mode)
+                           ? files::openRegularFile(r.path, files::limitOf(files::Kind::Z2D).maxBytes, error)
+                           : nullptr;
+        const bool skin = f && z2d::hasSignature(f);
+        if (f) std::fclose(f);
+        if (!skin)
+            report.error(lineOf(o, "file"),
+                         "skin '%s': '%s' exists and is not a packed skin: the show does not overwrite it", name, file);
+    } else if (!folderExists(r.path)) {
+        report.error(lineOf(o, "file"), "skin '%s': the folder of '%s' is missing, so the packed file cannot be written",
+                     name, file);
+    }
 }
 
 // What one pass over the section carries from object to object, as the loader does.
@@ -110,22 +131,22 @@ void checkSkin(const TiXmlElement& o, const char* name, Pass& pass, CheckedScrip
         if (!o.Attribute("texturefile")) report.error(o.Row(), "skin '%s' imports pictures but has no texturefile", name);
         checkJpeg(o, "texturefile", script, report);
         checkJpeg(o, "texturemaskfile", script, report);
-        if (file && *file && !folderExists(script.pathOf(file)))
-            report.error(lineOf(o, "file"), "skin '%s': the folder of '%s' is missing, so the packed file cannot be written",
-                         name, file);
+        if (file && *file) checkPackedFile(o, name, file, script, report);
         if (file) pass.packed.insert(file);
     } else {
         if (o.Attribute("texturefile") || o.Attribute("texturemaskfile"))
             report.warning(o.Row(), "skin '%s' names pictures but import is not 1: they are not packed", name);
         if (file && *file && !pass.packed.count(file)) {
-            const std::string path = script.pathOf(file);
-            std::FILE* f = std::fopen(path.c_str(), "rb");
-            if (!f) {
-                report.error(lineOf(o, "file"), "the skin file '%s' is missing", file);
-            } else {
-                if (!z2d::hasSignature(f)) report.error(lineOf(o, "file"), "the skin file '%s' is no Z2D skin file", file);
-                std::fclose(f);
-            }
+            std::string path, error;
+            const std::string problem = script.fileProblem(file, files::Kind::Z2D, path);
+            std::FILE* f = problem.empty()
+                               ? files::openRegularFile(path, files::limitOf(files::Kind::Z2D).maxBytes, error)
+                               : nullptr;
+            if (!problem.empty())
+                report.error(lineOf(o, "file"), "the skin file '%s' %s", file, problem.c_str());
+            else if (!f || !z2d::hasSignature(f))
+                report.error(lineOf(o, "file"), "the skin file '%s' is no Z2D skin file", file);
+            if (f) std::fclose(f);
         }
     }
     if (pass.z < 0 || pass.z >= SKIN_COUNT) return;   // reported with the z that gave it

@@ -3,14 +3,12 @@
 // key repeats its row on every pass (stored performances rely on held keys repeating), except
 // the rows marked to act once a press. A script's own key map (engine/KeyMap.h) takes the place
 // of the table but for Home and F9.
-#include <tinyxml.h>
-
 #include "engine/keys/KeyMap.h"
+#include "engine/script/ScriptCopy.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "scene3d/zylEngine.h"
-#include "xml/XmlFile.h"
 
 namespace {
 
@@ -142,15 +140,6 @@ float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 // With a script's key map, only the rows that restart and reload the show stay from the table.
 bool keptBesideAKeyMap(const KeyRow& row) { return row.act == Act::Restart || row.act == Act::Reload; }
 
-// F9 reads the script again only when it still parses: a broken save leaves the show running.
-bool scriptStillParses(const char* fileName) {
-    TiXmlDocument doc;
-    if (xml::loadFile(doc, fileName)) return true;
-    platform::warn("reload", "%s:%d: error: %s; the show goes on as it was", fileName, doc.ErrorRow(),
-                   doc.ErrorDesc());
-    return false;
-}
-
 }  // namespace
 
 void DemoEngine::restartShow() {
@@ -161,13 +150,20 @@ void DemoEngine::restartShow() {
 }
 
 void DemoEngine::reloadShow() {
-    if (!scriptStillParses(scriptFile)) return;
-    loadObjects2D(scriptFile);
+    // Read once and checked, every section loaded from that one copy: a broken or half-saved
+    // script leaves the show running as it was.
+    script::Copy copy;
+    std::string error;
+    if (!script::readCopy(scriptFile, copy, error)) {
+        platform::warn("reload", "%s; the show goes on as it was", error.c_str());
+        return;
+    }
+    loadObjects2D(copy.doc);
     rememberStartState();
-    zylParseXMLScript(scriptFile);
-    loadGreetingsAndKeys(scriptFile);
+    loadScenes(copy.bytes);
+    loadGreetingsAndKeys(copy.doc);
     music.free();
-    loadEffectList(scriptFile);
+    loadEffectList(copy.doc);
     startMusic(0);
 }
 

@@ -107,5 +107,9 @@ void readKeyMap(const TiXmlElement* section, DemoEngine& engine, KeyMap& map) {
 void DemoEngine::loadKeyMap(const char* fileName) {
     TiXmlDocument doc;
     script::loadOrDie(doc, fileName);
+    loadKeyMap(doc);
+}
+
+void DemoEngine::loadKeyMap(const TiXmlDocument& doc) {
     readKeyMap(script::child(script::child(&doc, "demoproject"), "keys"), *this, keyMap);
 }

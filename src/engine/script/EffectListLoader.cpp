@@ -18,6 +18,13 @@ void read(const TiXmlElement& fx, const EventAttribute* attributes, int count, f
 }  // namespace
 
 void DemoEngine::loadEffectList(const char* fileName) {
+    if (!loadActions) return;   // without the list nothing is read
+    TiXmlDocument doc;
+    script::loadOrDie(doc, fileName);
+    loadEffectList(doc);
+}
+
+void DemoEngine::loadEffectList(const TiXmlDocument& doc) {
     // One block for the whole list: values carry over from one entry to the next.
     float block[EVENT_PARAMS];
     for (float& p : block) p = PARAM_UNSET;
@@ -26,16 +33,14 @@ void DemoEngine::loadEffectList(const char* fileName) {
     // A reload replaces the records with the script's instead of adding a second copy.
     events.clear();
 
-    TiXmlDocument doc;
-    script::loadOrDie(doc, fileName);
-    TiXmlElement* header = script::child(script::child(&doc, "demoproject"), "engineDEMO");
+    const TiXmlElement* header = script::child(script::child(&doc, "demoproject"), "engineDEMO");
     if (!header) {
         script::warn(nullptr, "no <engineDEMO> element, so no effect list");
         return;
     }
 
     bool reportedFull = false;
-    for (TiXmlElement* fx = header->FirstChildElement("FX"); fx; fx = fx->NextSiblingElement("FX")) {
+    for (const TiXmlElement* fx = header->FirstChildElement("FX"); fx; fx = fx->NextSiblingElement("FX")) {
         const char* type = fx->Attribute("type");
         const char* cls = fx->Attribute("class");
         const char* name = fx->Attribute("name");

@@ -26,6 +26,10 @@ const TiXmlElement* chooseSection(const TiXmlElement* project, const char* langu
 void DemoEngine::loadGreetings(const char* fileName) {
     TiXmlDocument doc;
     script::loadOrDie(doc, fileName);
+    loadGreetings(doc);
+}
+
+void DemoEngine::loadGreetings(const TiXmlDocument& doc) {
     const TiXmlElement* section = chooseSection(script::child(&doc, "demoproject"), scroller.english() ? "en" : "es");
     if (!section) {
         scroller.useBuiltIn();
@@ -53,6 +57,12 @@ void DemoEngine::loadGreetings(const char* fileName) {
 }
 
 void DemoEngine::loadGreetingsAndKeys(const char* fileName) {
-    loadGreetings(fileName);
-    loadKeyMap(fileName);
+    TiXmlDocument doc;
+    script::loadOrDie(doc, fileName);
+    loadGreetingsAndKeys(doc);
+}
+
+void DemoEngine::loadGreetingsAndKeys(const TiXmlDocument& doc) {
+    loadGreetings(doc);
+    loadKeyMap(doc);
 }

@@ -5,18 +5,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "engine/script/Objects2DReader.h"
 #include "engine/script/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "files/ShowFolder.h"
 #include "twod/Z2DSkinPacker.h"
 
 namespace {
 
-bool fileExists(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (f) std::fclose(f);
-    return f != nullptr;
+bool packedFileThere(const char* name) {
+    std::string path, error;
+    uint64_t size = 0;
+    return files::checkShowFile(name, files::Kind::Z2D, path, size, error);
 }
 
 // A layer's side is bounded whatever the GL would allow.
@@ -59,7 +61,7 @@ public:
         if (files.import) {
             if (files.file && files.texturefile) {
                 // A failed packing keeps the previous packed file, which still serves.
-                if (e_.packLayerFile(files.file, files.texturefile, files.texturemaskfile) || fileExists(files.file))
+                if (e_.packLayerFile(files.file, files.texturefile, files.texturemaskfile) || packedFileThere(files.file))
                     s.loadSkinFile(files.file);
             }
         } else if (files.file) {
@@ -84,7 +86,11 @@ bool DemoEngine::packLayerFile(const char* packedFile, const char* baseJpeg, con
 void DemoEngine::loadObjects2D(const char* fileName) {
     TiXmlDocument doc;
     script::loadOrDie(doc, fileName);
-    TiXmlElement* section = script::child(script::child(&doc, "demoproject"), "engine2D");
+    loadObjects2D(doc);
+}
+
+void DemoEngine::loadObjects2D(const TiXmlDocument& doc) {
+    const TiXmlElement* section = script::child(script::child(&doc, "demoproject"), "engine2D");
     layerCount = 0;
     if (!section) {
         script::warn(nullptr, "no <engine2D> element in <demoproject>: the show has no 2D objects");

@@ -119,6 +119,11 @@ int readObjects2D(const TiXmlElement& section, int layerSideLimit, Objects2DBuil
                 script::warn(object, "skin skipped: its z must lie in 0-33");
                 continue;
             }
+            // Every file a skin names lies inside the show's folder, the one it packs into too.
+            if (!script::inShowFolder(object, files.file, "skin skipped") ||
+                !script::inShowFolder(object, files.texturefile, "skin skipped") ||
+                !script::inShowFolder(object, files.texturemaskfile, "skin skipped"))
+                continue;
             if (files.import) {
                 if (!files.file) packerBox("engine2D: Fatal Error,No binary Scene2d file supplied!");
                 if (!files.texturefile) packerBox("engine2D: Fatal Error, No JPG given, and this is a skinned fader!");

@@ -35,7 +35,7 @@ public:
     virtual ~Objects2DBuilder() = default;
     // index lies in 0..LAYER_COUNT-1 and the size within the limit the reader was given.
     virtual void layer(int index, const char* name, const LayerSettings& settings) = 0;
-    // index lies in 0..SKIN_COUNT-1.
+    // index lies in 0..SKIN_COUNT-1; the files named lie inside the show's folder.
     virtual void skin(int index, const FaderSpec& fader, const SkinFiles& files) = 0;
     // index lies in 0..FLASH_COUNT-1.
     virtual void flash(int index, const FaderSpec& fader) = 0;

@@ -1,22 +1,25 @@
 // The script's integrity check and its header.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "engine/script/ScriptCopy.h"
 #include "engine/script/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "files/ShowFolder.h"
+#include "platform/Log.h"
 #include "platform/Text.h"
 #include "platform/Platform.h"
 
 bool DemoEngine::verifyScript(const char* fileName, uint32_t expected) {
-    std::FILE* f = std::fopen(fileName, "rb");
-    if (!f) platform::exitProcess(-1);
-    uint32_t sum = 0;
-    int c;
-    do {
-        c = std::fgetc(f);
-        sum += uint32_t(c);  // the read that meets the end adds its -1 too
-    } while (c != EOF);
-    std::fclose(f);
+    // Only a regular file within the script's bound is summed: a FIFO or a device never hangs.
+    std::string bytes, error;
+    if (!files::readRegularFile(fileName, files::limitOf(files::Kind::Script).maxBytes, bytes, error)) {
+        platform::warn("script", "%s: %s", fileName, error.c_str());
+        platform::exitProcess(-1);
+    }
+    uint32_t sum = uint32_t(-1);  // the read that met the end added its -1 too
+    for (unsigned char c : bytes) sum += c;
     if (sum == expected) return true;
     platform::messageBox("Strange seeing something", "Constructor", platform::Buttons::Ok,
                          platform::Icon::Information);
@@ -33,10 +36,14 @@ static bool isOne(const char* value) { return std::atoi(value) == 1; }
 void DemoEngine::loadProjectHeader(const char* fileName) {
     TiXmlDocument doc;
     script::loadOrDie(doc, fileName);
-    TiXmlElement* project = script::child(&doc, "demoproject");
-    if (!project) refuseScript("Fatal Error :\n The script has no <demoproject> element.");
-    TiXmlElement* header = script::child(project, "engineDEMO");
-    if (!header) refuseScript("Fatal Error :\n The script has no <engineDEMO> element in <demoproject>.");
+    loadProjectHeader(doc);
+}
+
+void DemoEngine::loadProjectHeader(const TiXmlDocument& doc) {
+    int line = 0;
+    if (const char* fault = script::headerFault(doc, line))
+        refuseScript((std::string("Fatal Error :\n ") + fault).c_str());
+    const TiXmlElement* header = doc.FirstChildElement("demoproject")->FirstChildElement("engineDEMO");
 
     if (const char* name = header->Attribute("name")) {
         if (!script::copyIfFits(demoName, sizeof demoName, name)) {
@@ -53,9 +60,12 @@ void DemoEngine::loadProjectHeader(const char* fileName) {
         musicIsModule = isOne(v);
         if (musicIsModule) musicIsStream = false;
     }
-    if (const char* m = header->Attribute("music")) {
-        if (*m && !script::copyIfFits(musicFile, sizeof musicFile, m))
-            refuseScript("Fatal Error :\n The music file name in the script is longer than 63 characters.");
+    if (const char* m = header->Attribute("music"))
+        if (*m) script::copyIfFits(musicFile, sizeof musicFile, m);   // its length is checked above
+    // Music from outside the show's folder is not played: the show runs silently on its clock.
+    if (*musicFile && !script::inShowFolder(header, musicFile, "the music is not played")) {
+        musicFile[0] = '\0';
+        musicIsStream = musicIsModule = false;
     }
     if (const char* v = header->Attribute("loadactions")) {
         loadActions = playActions = isOne(v);

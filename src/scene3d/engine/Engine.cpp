@@ -43,11 +43,12 @@ void Engine::reportUnknown(const char* what, const char* name) {
         reported_[reportedCount_++].set(name);
 }
 
-void Engine::parse(const char* fileName) {
+void Engine::parse(const char* fileName, const char* text, size_t size) {
     Name previous;
     if (scene_ >= 0) previous = world_.scenes[size_t(scene_)].name;
     World fresh;
-    const ReadResult result = readScript(fileName, fresh, &models_);
+    const ReadResult result =
+        text ? readScriptText(fileName, text, size, fresh, &models_) : readScript(fileName, fresh, &models_);
     releaseGl();
     world_ = std::move(fresh);
     models_.prune();

@@ -20,7 +20,8 @@ public:
 
     void setInteractive(bool on) { interactive_ = on; }
     bool interactive() const { return interactive_; }
-    void parse(const char* fileName);
+    // Reads the script's section from the file, or from `text` (`size` bytes of it) when given.
+    void parse(const char* fileName, const char* text = nullptr, size_t size = 0);
     void precache();
 
     void enableScene(const char* name);

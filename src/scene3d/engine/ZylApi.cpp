@@ -51,6 +51,10 @@ void zylParseXMLScript(const char* fileName) {
     if (engine) engine->parse(fileName);
 }
 
+void zylParseXMLText(const char* fileName, const char* text, unsigned long size) {
+    if (engine && text) engine->parse(fileName, text, size_t(size));
+}
+
 void zylPreCacheAll(void) {
     if (engine) engine->precache();
 }

@@ -26,6 +26,7 @@ std::string& selectedScene() {
 
 std::function<void(int)> onRender;
 double showTime = -1;
+std::string sceneText;
 
 std::string Call::str() const {
     std::ostringstream s;
@@ -55,6 +56,7 @@ void reset() {
     sceneCameras().clear();
     selectedScene().clear();
     showTime = -1;
+    sceneText.clear();
 }
 
 void setThingType(const std::string& name, int type) { types()[name] = type; }
@@ -77,6 +79,10 @@ extern "C" {
 void zylInitFrameWork(void) { recording::calls().push_back({"zylInitFrameWork", "", {}}); }
 void zylSetInterActive(unsigned char on) { recording::calls().push_back({"zylSetInterActive", "", {double(on)}}); }
 void zylParseXMLScript(const char* f) { recording::calls().push_back({"zylParseXMLScript", f ? f : "", {}}); }
+void zylParseXMLText(const char* f, const char* text, unsigned long size) {
+    recording::calls().push_back({"zylParseXMLText", f ? f : "", {}});
+    recording::sceneText.assign(text ? text : "", text ? size_t(size) : 0);
+}
 void zylPreCacheAll(void) { recording::calls().push_back({"zylPreCacheAll", "", {}}); }
 void zylEnableScene(const char* n) {
     recording::calls().push_back({"zylEnableScene", n ? n : "", {}});

@@ -26,6 +26,8 @@ extern std::function<void(int renders)> onRender;
 void setSceneCamera(const std::string& scene, const std::string& camera);
 // The last show time the engine was handed (zylSetShowTime), -1 before any.
 extern double showTime;
+// The script text the last zylParseXMLText handed over (recorded as "zylParseXMLText(file)").
+extern std::string sceneText;
 
 // The calls as strings, optionally only those of the given functions.
 std::vector<std::string> trace(const std::vector<std::string>& only = {});

@@ -354,20 +354,20 @@ void readClock(const Attributes& a, Clock& c) {
     c.hoop = a.integer("hoop", c.hoop, 0, 1000000);
 }
 
-ReadResult readScript(const char* fileName, World& world, ModelCache* models) {
-    ReadResult result;
+namespace {
+
+// Both reads start from an empty world; false when there is no name to go by.
+bool startRead(const char* fileName, World& world, ReadResult& result) {
     world = World();
     buildUnitMeshes(world);
-    if (!fileName || !*fileName) {
-        reportProblem(result.warnings, "no script file name given; no 3D scenes");
-        return result;
-    }
-    TiXmlDocument doc;
-    if (!xml::loadFile(doc, fileName)) {
-        reportProblem(result.warnings, "cannot read \"%s\": %s (line %d, column %d); no 3D scenes", fileName,
-                      doc.ErrorDesc(), doc.ErrorRow(), doc.ErrorCol());
-        return result;
-    }
+    if (fileName && *fileName) return true;
+    reportProblem(result.warnings, "no script file name given; no 3D scenes");
+    return false;
+}
+
+// The engine3D section of a parsed script.
+ReadResult readDocument(const char* fileName, const TiXmlDocument& doc, World& world, ModelCache* models) {
+    ReadResult result;
     const TiXmlElement* project = doc.FirstChildElement("demoproject");
     const TiXmlElement* section = project ? project->FirstChildElement("engine3D") : nullptr;
     if (!section) {
@@ -392,6 +392,32 @@ ReadResult readScript(const char* fileName, World& world, ModelCache* models) {
     reportSharedNames(world, result.warnings);
     result.ok = true;
     return result;
+}
+
+}  // namespace
+
+ReadResult readScript(const char* fileName, World& world, ModelCache* models) {
+    ReadResult result;
+    if (!startRead(fileName, world, result)) return result;
+    TiXmlDocument doc;
+    if (!xml::loadFile(doc, fileName)) {
+        reportProblem(result.warnings, "cannot read \"%s\": %s (line %d, column %d); no 3D scenes", fileName,
+                      doc.ErrorDesc(), doc.ErrorRow(), doc.ErrorCol());
+        return result;
+    }
+    return readDocument(fileName, doc, world, models);
+}
+
+ReadResult readScriptText(const char* fileName, const char* text, size_t size, World& world, ModelCache* models) {
+    ReadResult result;
+    if (!startRead(fileName, world, result)) return result;
+    TiXmlDocument doc;
+    if (!text || !xml::parseText(doc, text, size)) {
+        reportProblem(result.warnings, "cannot read the text of \"%s\": %s (line %d, column %d); no 3D scenes",
+                      fileName, text ? doc.ErrorDesc() : "none given", doc.ErrorRow(), doc.ErrorCol());
+        return result;
+    }
+    return readDocument(fileName, doc, world, models);
 }
 
 }  // namespace zyl

@@ -26,6 +26,10 @@ class Attributes;
 
 // `models` reads and keeps the files of <model> elements; without it they are skipped.
 ReadResult readScript(const char* fileName, World& world, ModelCache* models = nullptr);
+// The same from `size` bytes of the script's text, as read by the show: `fileName` only names it
+// in messages and is where <model> files are found beside.
+ReadResult readScriptText(const char* fileName, const char* text, size_t size, World& world,
+                          ModelCache* models = nullptr);
 
 // The parts every placed thing shares: its material and its clock.
 void readMaterial(const Attributes& a, Material& m);
