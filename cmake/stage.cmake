@@ -42,6 +42,22 @@ if(TARGET modelgen)
   list(APPEND STAGE_STAMPS ${DEMO_STAGE_DIR}/models/vuelo.gltf)
 endif()
 
+# The starter show `lumo --new` copies (with the tune, the model, the loading picture and the
+# font above): its script, and its title skin packed as seen from pictures painted upright.
+if(TARGET imagegen AND TARGET z2dpack)
+  add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/starter/title.z2d
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGE_DIR}/starter
+    COMMAND z2dpack --skin --as-seen ${DEMO_STAGE_DIR}/starter/title.z2d
+            ${DEMO_STAGE_DIR}/skins/starter_title.jpg ${DEMO_STAGE_DIR}/skins/starter_title_mask.jpg
+    DEPENDS z2dpack ${DEMO_STAGE_DIR}/skins/.stamp COMMENT "Packing the starter show's title skin")
+  list(APPEND STAGE_STAMPS ${DEMO_STAGE_DIR}/starter/title.z2d)
+endif()
+add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/starter/demotest.xml
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGE_DIR}/starter
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/show/starter/demotest.xml ${DEMO_STAGE_DIR}/starter/demotest.xml
+  DEPENDS ${CMAKE_SOURCE_DIR}/show/starter/demotest.xml)
+list(APPEND STAGE_STAMPS ${DEMO_STAGE_DIR}/starter/demotest.xml)
+
 add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/demotest.xml
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${SHOW_SCRIPT} ${DEMO_STAGE_DIR}/demotest.xml

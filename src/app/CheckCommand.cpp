@@ -6,6 +6,8 @@
 
 int checkScriptFile(const char* path) {
     const author::CheckCounts counts = author::checkScriptFile(path, stdout);
+    if (!counts.errors && !counts.warnings)
+        std::printf("%s: no problems, %d file%s checked\n", path, counts.files, counts.files == 1 ? "" : "s");
     std::fflush(stdout);
     if (counts.errors || counts.warnings)
         std::fprintf(stderr, "%s: %d error%s, %d warning%s\n", path, counts.errors, counts.errors == 1 ? "" : "s",

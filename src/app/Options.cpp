@@ -82,6 +82,9 @@ int parseOptions(int argc, char** argv, Options& out) {
         ->check(kMusicTime);
     app.add_option("--to", out.to, "Capture: the music time to end at (default: the music's end)")
         ->check(kMusicTime);
+    app.add_option("--new", out.newShow, "Make a starter show in DIR (a new or empty folder) and end: a script "
+                                         "with every section, music, a skin, a model; play it with --script")
+        ->type_name("DIR");
     auto* check = app.add_option("--check", out.checkFile, "Check a script (default demotest.xml) and end")
                       ->expected(0, 1);
 
@@ -115,6 +118,7 @@ int parseOptions(int argc, char** argv, Options& out) {
         return 2;
     }
     out.check = check->count() > 0;
+    out.makeNew = app.count("--new") > 0;
     if (out.check && out.checkFile.empty()) out.checkFile = out.script.empty() ? "demotest.xml" : out.script;
     return -1;
 }

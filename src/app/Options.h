@@ -20,6 +20,8 @@ struct Options {
     int fps = 60;
     bool haveFrom = false, haveTo = false;
     float from = 0, to = 0;     // music times of the capture
+    bool makeNew = false;       // --new DIR: make a starter show there and end
+    std::string newShow;
 };
 
 // Reads the command line into `out`. Returns -1 to go on with the show, or the status to end

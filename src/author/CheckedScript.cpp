@@ -14,7 +14,10 @@ std::string CheckedScript::fileProblem(const char* file, files::Kind kind, std::
     if (::stat(path.c_str(), &st) != 0) return "is missing";
     uint64_t size = 0;
     std::string error;
-    if (files::checkRegularFile(path, files::limitOf(kind).maxBytes, size, error)) return {};
+    if (files::checkRegularFile(path, files::limitOf(kind).maxBytes, size, error)) {
+        named.insert(path);
+        return {};
+    }
     return error.rfind("is larger", 0) == 0 ? files::overLimitText(kind) : error;
 }
 

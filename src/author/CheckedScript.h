@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,12 @@ struct CheckedScript {
     bool thingsKnown = false;             // the engine3D section could be read
     std::map<std::string, int> things;    // the scene engine's names and their ZylThingType
 
+    mutable std::set<std::string> named;  // the files fileProblem found readable, as paths
+
     // What keeps the show from reading a file the script names, in words that follow its name
     // ("lies outside the show's folder", "is missing", "is not a regular file ...", "is larger
     // than ..."), as the show's readers refuse it; empty when it can be read, `path` then being
-    // where it is from here.
+    // where it is from here (and noted in `named`).
     std::string fileProblem(const char* file, files::Kind kind, std::string& path) const;
     Object2D* find(Target kind, const std::string& name);
     // A hint for a name that is not there: the nearest of the 2D objects of `kind`, or of the

@@ -22,7 +22,24 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-void checkDocument(const char* path, CheckReport& report) {
+// The models the scene engine read for its check, among the files named.
+void noteModels(const TiXmlElement* section, const CheckedScript& script) {
+    for (const TiXmlElement* s = section ? section->FirstChildElement("scene") : nullptr; s;
+         s = s->NextSiblingElement("scene"))
+        for (const TiXmlElement* m = s->FirstChildElement("model"); m; m = m->NextSiblingElement("model"))
+            if (const char* file = m->Attribute("file")) {
+                std::string path;
+                script.fileProblem(file, files::Kind::Model, path);
+            }
+}
+
+// The script and the named files that are there to read.
+int filesChecked(const CheckedScript& script) {
+    return 1 + int(script.named.size());
+}
+
+// Checks the script; returns how many files were checked.
+int checkDocument(const char* path, CheckReport& report) {
     TiXmlDocument doc;
     std::string why;
     if (!xml::loadFile(doc, path, &why)) {
@@ -30,13 +47,13 @@ void checkDocument(const char* path, CheckReport& report) {
             report.error(0, "cannot open the script: %s%s", why.rfind("is ", 0) == 0 ? "it " : "", why.c_str());
         else
             report.error(doc.ErrorRow(), "not well-formed XML: %s (column %d)", doc.ErrorDesc(), doc.ErrorCol());
-        return;
+        return 0;
     }
     const TiXmlElement* project = doc.FirstChildElement("demoproject");
     if (!project) {
         const TiXmlElement* root = doc.RootElement();
         report.error(root ? root->Row() : 1, "the script has no <demoproject> element");
-        return;
+        return 1;
     }
     checkChildren(*project, kProjectSections, report);
 
@@ -51,20 +68,24 @@ void checkDocument(const char* path, CheckReport& report) {
 
     const TiXmlElement* scenes = project->FirstChildElement("engine3D");
     checkScene3D(path, scenes ? scenes->Row() : project->Row(), script, report);
+    noteModels(scenes, script);
 
     if (header) checkEffects(*header, script, report);
+    checkDrawingOrder(*project, script, report);
     checkGreetings(*project, report);
     checkKeys(*project, script, report);
     reportUnusedObjects(script, report);
+    return filesChecked(script);
 }
 
 }  // namespace
 
 CheckCounts checkScriptFile(const char* path, std::FILE* out) {
     CheckReport report(path ? path : "", out);
-    if (path && *path) checkDocument(path, report);
+    int files = 0;
+    if (path && *path) files = checkDocument(path, report);
     else report.error(0, "no script named");
-    return {report.errors(), report.warnings()};
+    return {report.errors(), report.warnings(), files};
 }
 
 }  // namespace author

@@ -10,6 +10,7 @@ namespace author {
 struct CheckCounts {
     int errors = 0;
     int warnings = 0;
+    int files = 0;   // the script and the files it names that are there to read
 };
 
 // Checks the script at `path`, writing each problem to `out` (null: counts only).

@@ -14,6 +14,9 @@ void checkObjects2D(const TiXmlElement& section, CheckedScript& script, CheckRep
 // The scene engine's messages that belong to no single line are reported on `sectionLine`.
 void checkScene3D(const char* path, int sectionLine, CheckedScript& script, CheckReport& report);
 void checkEffects(const TiXmlElement& header, CheckedScript& script, CheckReport& report);
+// Flashes and skins of the timeline that the direct mode draws under a scene with a background,
+// or not at all: after the timeline and the scene engine's names.
+void checkDrawingOrder(const TiXmlElement& project, CheckedScript& script, CheckReport& report);
 // The <greetings> sections of the project.
 void checkGreetings(const TiXmlElement& project, CheckReport& report);
 // The <keys> section of the project: after the objects and the scene engine's names are known.

@@ -91,7 +91,7 @@ const char kCleanScript[] = R"(<?xml version="1.0" ?>
       <layer z="31" xres="128" yres="128" blenda="4" blendb="5" blendc="4" blendd="5" blur="0.5" strenght="0.85"/></object>
   </engine2D>
   <engine3D>
-    <scene name="room" background="0 0 0">
+    <scene name="room" background="none">
       <object kind="sphere" name="ball"/>
       <object kind="figure" name="dancer"/>
       <emitter name="spark"/>
@@ -133,6 +133,7 @@ TEST_F(CheckFixture, TheCleanScriptHasNothingToReport) {
     EXPECT_EQ(c.counts.errors, 0) << c.text;
     EXPECT_EQ(c.counts.warnings, 0) << c.text;
     EXPECT_EQ(c.text, "");
+    EXPECT_EQ(c.counts.files, 4);   // the script, the music and two pictures (the packed skin is not there yet)
 }
 
 // One fault: `from` in the clean script becomes `to`; the report must hold a line of `kind`
@@ -221,7 +222,7 @@ const Fault kFaults[] = {
     {"TwoSkinsInOneSlot", "  </engine2D>",
      "    <object name=\"logo3\" class=\"skin\" z=\"20\" fadein=\"0.1\" fadeout=\"0.1\"/>\n  </engine2D>", "warning",
      "skin 'logo3' takes z 20 from 'logo' (line 17), which is lost", "name=\"logo3\""},
-    {"NoScenes", R"(<scene name="room" background="0 0 0">)", R"(<scene background="0 0 0">)", "error",
+    {"NoScenes", R"(<scene name="room" background="none">)", R"(<scene background="none">)", "error",
      "<scene>: has no name; skipped"},
     {"NoGlowLayer", R"(<layer z="31")", R"(<layer z="30")", "error", "a glow entry, but no layer of the script has z 31",
      R"(class="glow")"},

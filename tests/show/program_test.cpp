@@ -63,7 +63,7 @@ TEST(Program, CommandLineAnswersAndRefuses) {
     ShowRunner show;
     std::string out;
     EXPECT_EQ(show.run("--help", &out), 0);
-    for (const char* word : {"--author", "--check", "--script", "--size", "--lang", "Space", "Page Up"})
+    for (const char* word : {"--author", "--check", "--new", "--script", "--size", "--lang", "Space", "Page Up"})
         EXPECT_NE(out.find(word), std::string::npos) << word << "\n" << out;
     EXPECT_EQ(show.run("--version", &out), 0);
     EXPECT_NE(out.find("lumo "), std::string::npos) << out;
@@ -105,7 +105,8 @@ TEST(Program, CheckReportsTheScriptWithoutAWindow) {
     ShowRunner show;
     std::string out;
     EXPECT_EQ(show.run("--check", &out), 0) << out << show.errors();
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(out.rfind("demotest.xml: no problems, ", 0), 0u) << out;   // one line: clean
+    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
     std::string script = testing_support::readFile(show.file("demotest.xml"));
     script.replace(script.find("<engine2D>"), 10, "<engine2D><object name=\"x\" class=\"flash\" fadein=\"zero\"/>");
     testing_support::writeFile(show.file("broken.xml"), script);

@@ -20,6 +20,8 @@ namespace {
 // upright at 266 x 428.
 constexpr paint::Display kSkin{800, 600, true};
 constexpr paint::Display kLoading{266, 428, false};
+// A skin painted as an image viewer shows it, for `z2dpack --skin --as-seen` (the starter show's).
+constexpr paint::Display kUpright{800, 600, false};
 
 // Ink of a stroke `d` away from its centre line, `half` wide: 1 inside, smooth over one pixel.
 float ink(float d, float half, float pixel) { return clamp01(0.5f - (d - half) / pixel); }
@@ -167,6 +169,26 @@ Rgb loadTitle(float u, float v, float pixel) {
     return c;
 }
 
+// ---- skin as seen: the starter show's title, white mask = the picture, black = the scene ----
+
+const Lettering& startWord() {
+    static const float unit = 24.0f;
+    static const Lettering word("START", (800.0f - Lettering::widthInUnits(5) * unit) * 0.5f, 120.0f, unit);
+    return word;
+}
+constexpr float kStartHalf = 9.0f;
+
+Rgb startBase(float u, float v, float pixel) {
+    const float d = startWord().distance(u, v);
+    const Rgb tint = mix(Rgb{1.0f, 0.8f, 0.2f}, Rgb{1.0f, 0.35f, 0.2f}, clamp01((v - 120.0f) / 144.0f));
+    return tint * (0.7f * halo(d, kStartHalf, 16.0f)) + mix(tint, grey(1), 0.5f) * ink(d, kStartHalf, pixel);
+}
+
+Rgb startMask(float u, float v, float pixel) {
+    const float d = startWord().distance(u, v);
+    return grey(clamp01(ink(d, kStartHalf + 3.0f, pixel) + 0.6f * halo(d, kStartHalf, 12.0f)));
+}
+
 }  // namespace
 
 const std::vector<PictureJob>& all() {
@@ -181,6 +203,8 @@ const std::vector<PictureJob>& all() {
         {"skin_rings_mask.jpg", 256, 256, kSkin, ringsMask},
         {"skin_credits.jpg", 512, 256, kSkin, creditsBase},
         {"skin_credits_mask.jpg", 512, 256, kSkin, creditsMask},
+        {"starter_title.jpg", 512, 256, kUpright, startBase},
+        {"starter_title_mask.jpg", 512, 256, kUpright, startMask},
     };
     return jobs;
 }

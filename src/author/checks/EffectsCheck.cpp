@@ -123,9 +123,10 @@ void checkFlatTarget(const TiXmlElement& fx, const EventClass& cls, const char* 
     const int line = lineOf(fx, "name");
     if (Object2D* o = script.find(cls.target, name)) {
         if (o->slot >= timelineReach(cls.target)) {
-            report.error(line, "%s '%s' (line %d) is at %s %d: events reach %ss 0-%d only", kindName(cls.target), name,
-                         o->line, cls.target == Target::Flash ? "place" : "z", o->slot, kindName(cls.target),
-                         timelineReach(cls.target) - 1);
+            report.error(line, "%s '%s' (line %d) is at %s %d: events reach %ss 0-%d only%s", kindName(cls.target),
+                         name, o->line, cls.target == Target::Flash ? "place" : "z", o->slot, kindName(cls.target),
+                         timelineReach(cls.target) - 1,
+                         cls.target == Target::Skin ? "; use z 17-30 to draw it over the scene" : "");
             return;
         }
         o->used = true;
@@ -226,8 +227,10 @@ void checkEffects(const TiXmlElement& header, CheckedScript& script, CheckReport
         double start;
         if (readDecimal(fx->Attribute("start"), start)) {
             if (lastLine && start < lastStart)
-                report.warning(fx->Row(), "<FX> starts at %g, before the entry on line %d (%g): it waits for that one",
-                               start, lastLine, lastStart);
+                report.warning(fx->Row(),
+                               "<FX> starts at %g, before the entry on line %d (%g): it waits for that one (the "
+                               "timeline plays in list order, so it and the entries after it stall until %g)",
+                               start, lastLine, lastStart, lastStart);
             lastStart = start;
             lastLine = fx->Row();
         }
