@@ -9,7 +9,7 @@ file(GLOB SUPPORT_SOURCES CONFIGURE_DEPENDS tests/support/*.cpp)
 add_library(testsupport STATIC ${SUPPORT_SOURCES} ${CMAKE_SOURCE_DIR}/tools/musicgen/ModWriter.cpp)
 target_include_directories(testsupport PUBLIC tests src ${CMAKE_SOURCE_DIR}/tools)
 # The tests make their JPEG fixtures with the tools' writer.
-target_link_libraries(testsupport PUBLIC demo_twod tool_common GTest::gtest GTest::gmock)
+target_link_libraries(testsupport PUBLIC demo_twod tool_common PkgConfig::SNDFILE GTest::gtest GTest::gmock)
 target_compile_definitions(testsupport PUBLIC
   DEMO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
   DEMO_BINARY_DIR="${CMAKE_BINARY_DIR}"

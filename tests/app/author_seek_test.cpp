@@ -1,7 +1,6 @@
 // Seeks in author mode and the start time stay within the music: the show never shows a time
 // past the music's end.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <unistd.h>
 
 #include <memory>
@@ -17,18 +16,6 @@
 
 namespace {
 
-void writeSilentWav(const std::string& path, double seconds) {
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr);
-    std::vector<short> frames(size_t(seconds * 44100) * 2, 0);
-    sf_writef_short(f, frames.data(), sf_count_t(frames.size() / 2));
-    sf_close(f);
-}
-
 struct Tune {
     const char* header;   // the music's attributes
     float end;            // its end in music time
@@ -37,7 +24,7 @@ struct Tune {
 TEST(AuthorSeek, SeeksAndTheStartTimeStayWithinTheMusic) {
     testing_support::ScratchDir dir;
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    writeSilentWav("tune.wav", 3.0);
+    testing_support::writeSilentWav("tune.wav", 3.0);
     testing_support::writeOrdersModule("tune.mod");
     const Tune tunes[] = {{"mp3=\"1\" music=\"tune.wav\"", 3.0f},
                           {"it=\"1\" music=\"tune.mod\"", float(testing_support::kOrders)}};

@@ -1,5 +1,3 @@
-#include <sndfile.h>
-
 #include <vector>
 
 #include "EngineFixture.h"
@@ -10,19 +8,6 @@
 namespace {
 
 using MusicLoopTest = EngineTest;
-
-// A silent WAV of the given length, 44.1 kHz 16-bit stereo.
-void writeWav(const std::string& path, double seconds) {
-    SF_INFO info{};
-    info.samplerate = 44100;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr);
-    std::vector<short> frames(size_t(seconds * 44100) * 2, 0);
-    sf_writef_short(f, frames.data(), sf_count_t(frames.size() / 2));
-    sf_close(f);
-}
 
 TEST_F(MusicLoopTest, UpdateTouchesOnlyItsRanges) {
     auto startRising = [](FlashObject& f) {
@@ -54,7 +39,7 @@ TEST_F(MusicLoopTest, WithoutMusicTheShowIsStillPositionedAtItsStartTime) {
 TEST_F(MusicLoopTest, StreamStartsAtTheStartTimeAndTheLoopRebuildsFromZero) {
     enterShowFolder();
     const std::string wav = "tune.wav";
-    writeWav(dir.file(wav), 0.6);
+    testing_support::writeSilentWav(dir.file(wav), 0.6);
     engine->loadProjectHeader(script("mp3=\"1\" music=\"" + wav + "\" starttime=\"0.3\" loadactions=\"1\"").c_str());
     for (float t : {0.0f, 0.1f, 0.5f}) engine->events.add(1, 0, t, t + 0.1f, "e", nullptr);
     engine->setLoop(true);
@@ -139,7 +124,7 @@ TEST_F(ModuleClockTest, TheSceneFollowsTheSecondsOfSoundNotTheOrder) {
 TEST_F(MusicLoopTest, WithoutLoopTheEndIsReported) {
     enterShowFolder();
     const std::string wav = "short.wav";
-    writeWav(dir.file(wav), 0.2);
+    testing_support::writeSilentWav(dir.file(wav), 0.2);
     engine->loadProjectHeader(script("mp3=\"1\" music=\"" + wav + "\"").c_str());
     engine->setLoop(false);
     engine->startMusic(0);

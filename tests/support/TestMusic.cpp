@@ -4,6 +4,10 @@
 
 #include "musicgen/ModWriter.h"
 
+#include <sndfile.h>
+
+#include <vector>
+
 namespace testing_support {
 
 void writeOrdersModule(const std::string& path) {
@@ -24,6 +28,18 @@ void writeOrdersModule(const std::string& path) {
     song.orders = {0, 1, 0, 1};
     std::string error;
     ASSERT_TRUE(modfile::write(path, song, error)) << error;
+}
+
+void writeSilentWav(const std::string& path, double seconds) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<short> frames(size_t(seconds * 44100) * 2, 0);
+    sf_writef_short(f, frames.data(), sf_count_t(frames.size() / 2));
+    sf_close(f);
 }
 
 }  // namespace testing_support

@@ -1,4 +1,4 @@
-// Small modules written by the tests with the tune composer's MOD writer.
+// Small tunes written by the tests: modules with the tune composer's MOD writer, silent WAVs.
 #pragma once
 
 #include <string>
@@ -10,5 +10,8 @@ namespace testing_support {
 constexpr double kOrderMs = 480.0;
 constexpr int kOrders = 4;
 void writeOrdersModule(const std::string& path);
+
+// A silent WAV of the given length, 44.1 kHz 16-bit stereo.
+void writeSilentWav(const std::string& path, double seconds);
 
 }  // namespace testing_support
