@@ -135,7 +135,7 @@ int makeNewShow(const char* folder) {
         removeTree(work);
         return 1;
     }
-    std::printf("lumo: a new show in %s: play it with  lumo --script %s/demotest.xml --author\n", dir.c_str(),
+    std::printf("lumo: a new show in %s: play it with: lumo --script %s/demotest.xml --author\n", dir.c_str(),
                 dir.c_str());
     return 0;
 }
