@@ -13,29 +13,12 @@
 #include "support/HostileShow.h"
 #include "support/TestSupport.h"
 #include "author/ScriptCheck.h"
+#include "RunChecker.h"
 
 namespace {
 
 using testing_support::ScratchDir;
 using testing_support::writeFile;
-
-// Everything the checker wrote, and its counts.
-struct Checked {
-    author::CheckCounts counts;
-    std::string text;
-};
-
-Checked runChecker(const std::string& path) {
-    std::FILE* out = std::tmpfile();
-    Checked result;
-    result.counts = author::checkScriptFile(path.c_str(), out);
-    std::rewind(out);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) result.text.append(buffer, n);
-    std::fclose(out);
-    return result;
-}
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "author/ScriptCheck.h"
+#include "RunChecker.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -103,12 +103,7 @@ TEST_P(DirectMode, WarnsAboutWhatItHides) {
     const std::string path = dir.file("demotest.xml");
     testing_support::writeFile(path, script);
 
-    std::FILE* out = std::tmpfile();
-    author::checkScriptFile(path.c_str(), out);
-    std::rewind(out);
-    std::string report;
-    for (int ch; (ch = std::fgetc(out)) != EOF;) report += char(ch);
-    std::fclose(out);
+    const std::string report = runChecker(path).text;
 
     std::istringstream lines(report);
     int aboutTheMode = 0;
@@ -143,12 +138,7 @@ TEST(TimelineOrder, AnEntryOutOfOrderSaysTheTimelineStalls) {
     std::snprintf(text, sizeof text, kScript, (scene("clear", "0") + scene("sky", "5") + flash("2", "2.3")).c_str());
     const std::string path = dir.file("demotest.xml");
     testing_support::writeFile(path, text);
-    std::FILE* out = std::tmpfile();
-    author::checkScriptFile(path.c_str(), out);
-    std::rewind(out);
-    std::string report;
-    for (int ch; (ch = std::fgetc(out)) != EOF;) report += char(ch);
-    std::fclose(out);
+    const std::string report = runChecker(path).text;
     EXPECT_NE(report.find(path + ":6: warning: <FX> starts at 2, before the entry on line 5 (5): it waits for that one "
                                  "(the timeline plays in list order, so it and the entries after it stall until 5)"),
               std::string::npos)
