@@ -57,7 +57,7 @@ double mixingSpeed(const std::string& path, bool module, double seconds) {
     const auto start = std::chrono::steady_clock::now();
     for (double ms = 20; ms <= seconds * 1000; ms += 20) {
         fakeMs = ms;
-        player.positionSeconds();
+        player.musicTime();
         player.update();
     }
     const double work = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -82,7 +82,7 @@ void timeError(const std::string& path) {
     float last = 0;
     const double startMs = platform::tickMs();
     while (platform::tickMs() - startMs < 4000) {
-        const float music = player.positionSeconds();
+        const float music = player.musicTime();
         const audio::OutputStats s = audio::outputStats(player.channel);
         const double played = (platform::tickMs() - s.lastCallbackMs) * audio::kRate / 1000.0;
         const double queued = std::clamp(s.lastCallbackFrames - std::floor(played), 0.0, double(s.lastCallbackFrames));
@@ -220,7 +220,7 @@ void seam(const std::string& path, bool module, OnRestart how) {
     bool reopened = false;
     const double startMs = platform::tickMs();
     while (platform::tickMs() - startMs < (tailSeconds + headSeconds) * 1000) {
-        player.positionSeconds();
+        player.musicTime();
         player.update();
         if (player.restarted && restartBeginMs < 0) {
             restartBeginMs = platform::tickMs();

@@ -53,7 +53,7 @@ int main() {
         int code = 0;
         while (platform::pumpMessage(quit, code)) {
         }
-        const float t = e.music.positionSeconds();
+        const float t = e.music.musicTime();
         renderStep();
         platform::swapBuffers();
         pacedTicksUntil(platform::tickMs(), done);

@@ -143,14 +143,14 @@ int main(int argc, char** argv) {
     // Between loops the presses are spread evenly, F9 and Home in turn, a few frames apart.
     const int perGap = (presses * 2 + loops - 1) / loops;
     int loopsDone = 0, pressed = 0;
-    float last = e.music.positionSeconds();
+    float last = e.music.musicTime();
     const double start = platform::tickMs();
     const auto wallStart = std::chrono::steady_clock::now();
     std::printf("%d loops of a %d s tune, F9 and Home %d times each; clock %.0f ms a frame\n", loops, TUNE_SECONDS,
                 presses, FRAME_MS);
     while (loopsDone < loops) {
         frame();
-        const float now = e.music.positionSeconds();
+        const float now = e.music.musicTime();
         const bool looped = now + 1.0f < last;
         last = now;
         if (!looped) continue;
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
             frame(pressed % 2 ? platform::VK_HOME : platform::VK_F9);
             frame();
         }
-        last = e.music.positionSeconds();
+        last = e.music.musicTime();
     }
     report("at the end");
     std::printf("%d loops, %d presses, %.0f s of show time in %.0f s; peak resident %ld KB\n", loopsDone, pressed,

@@ -37,9 +37,9 @@ foreach(dir ${TEST_DIRS})
   if(part STREQUAL "scene3d")
     target_link_libraries(test_${part} PRIVATE testsupport zylEngineFW )
     add_dependencies(test_${part} stage_models)   # the shipped scenes name the generated model
-  elseif(part STREQUAL "author")
+  elseif(part STREQUAL "checker")
     # the checker with the real scene engine's check, on the staged show and broken copies of it
-    target_link_libraries(test_${part} PRIVATE testsupport demo_author zylEngineFW )
+    target_link_libraries(test_${part} PRIVATE testsupport demo_checker zylEngineFW )
     add_dependencies(test_${part} stage)
   elseif(part STREQUAL "app")
     # start-up order and shutdown, against the recording scene engine

@@ -3,11 +3,11 @@
 // (a FIFO and /dev/zero among them: the checker never hangs on one), and nothing outside the
 // folder changes.
 #include "FuzzSupport.h"
-#include "author/ScriptCheck.h"
+#include "checker/ScriptCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::writeShowInput(data, size, "demotest.xml");
-    const author::CheckCounts counts = author::checkScriptFile(path.c_str(), nullptr);
+    const checker::CheckCounts counts = checker::checkScriptFile(path.c_str(), nullptr);
     if (counts.errors < 0 || counts.warnings < 0) __builtin_trap();
     fuzz::checkNothingOutsideChanged();
     return 0;

@@ -123,7 +123,7 @@ int run(const Options& options) {
         renderStep();
         if (i < 0) {
             frameClockMs = startMs + double(i + 1) * 1000.0 / options.fps;
-            show.music.positionSeconds();   // the sound of a dropped frame is dropped too
+            show.music.musicTime();   // the sound of a dropped frame is dropped too
             pendingFrames = 0;
             continue;
         }
@@ -136,7 +136,7 @@ int run(const Options& options) {
         // The sound of this frame: what the mixer made up to the frame's end, padded with
         // silence where the music had nothing (before it starts, after it ends).
         frameClockMs = startMs + double(i + 1) * 1000.0 / options.fps;
-        show.music.positionSeconds();   // lets the silent output mix up to the clock
+        show.music.musicTime();   // lets the silent output mix up to the clock
         const int due = int(capture::samplesBeforeFrame(i + 1, options.fps, RATE) - samplesDone);
         const int fromMixer = std::min(due, pendingFrames);
         int16_t* sound = background.sound();

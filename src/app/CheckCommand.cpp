@@ -2,10 +2,10 @@
 #include <cstdio>
 
 #include "app/Startup.h"
-#include "author/ScriptCheck.h"
+#include "checker/ScriptCheck.h"
 
 int checkScriptFile(const char* path) {
-    const author::CheckCounts counts = author::checkScriptFile(path, stdout);
+    const checker::CheckCounts counts = checker::checkScriptFile(path, stdout);
     if (!counts.errors && !counts.warnings)
         std::printf("%s: no problems, %d file%s checked\n", path, counts.files, counts.files == 1 ? "" : "s");
     std::fflush(stdout);

@@ -13,7 +13,7 @@ void DemoEngine::update() {
     updateFadersAt(platform::tickMs());
 }
 
-float DemoEngine::musicTime() { return timeHeld ? heldTime : music.positionSeconds(); }
+float DemoEngine::musicTime() { return timeHeld ? heldTime : music.musicTime(); }
 
 bool DemoEngine::checkMusicEnd() {
     const bool ended = music.update();

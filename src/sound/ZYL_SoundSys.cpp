@@ -78,7 +78,7 @@ void MusicPlayer::setPositionSeconds(const float& seconds) {
     audio::setPosition(channel, bytes);
 }
 
-float MusicPlayer::positionSeconds() {
+float MusicPlayer::musicTime() {
     if (onClock_) {
         const double t = std::max(0.0, (audio::nowMs() - clockZeroMs_) / 1000.0);
         return kind == 1 ? float(std::floor(t)) : float(t);

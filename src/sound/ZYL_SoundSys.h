@@ -23,7 +23,8 @@ public:
     // the music is then already playing from music time 0 and needs nothing more.
     bool update();
     void setPositionSeconds(const float& seconds);
-    float positionSeconds();
+    // Music time: the stream's position in seconds, or the module's order (a whole number).
+    float musicTime();
     // Seconds of sound since the tune's start, as heard (a module's clock; a stream's music time).
     double playedSeconds();
     // The tune's length in seconds.

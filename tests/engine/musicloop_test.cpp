@@ -45,8 +45,8 @@ TEST_F(MusicLoopTest, StreamStartsAtTheStartTimeAndTheLoopRebuildsFromZero) {
     engine->setLoop(true);
     engine->startMusic(0);
     EXPECT_EQ(engine->events.next(), 2);  // 0.0 and 0.1 lie before 0.3: played by the positioning
-    EXPECT_GE(engine->music.positionSeconds(), 0.0f);
-    EXPECT_LE(engine->music.positionSeconds(), 0.35f);
+    EXPECT_GE(engine->music.musicTime(), 0.0f);
+    EXPECT_LE(engine->music.musicTime(), 0.35f);
 
     engine->flashOn[3] = engine->skinOn[5] = true;
     const double deadline = platform::tickMs() + 5000;
@@ -60,7 +60,7 @@ TEST_F(MusicLoopTest, StreamStartsAtTheStartTimeAndTheLoopRebuildsFromZero) {
     EXPECT_FALSE(engine->skinOn[5]);
     EXPECT_FALSE(engine->music.restarted);
     EXPECT_EQ(engine->events.next(), 1);  // the event at 0 is played by the positioning at 0
-    EXPECT_LT(engine->music.positionSeconds(), 0.25f);  // from 0, not from the start time
+    EXPECT_LT(engine->music.musicTime(), 0.25f);  // from 0, not from the start time
     engine->stopMusic();
 }
 

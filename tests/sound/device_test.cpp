@@ -50,7 +50,7 @@ TEST_F(DeviceTest, StreamOnTheDummyDriverFollowsWhatIsHeardToTheExactEnd) {
     float last = 0.0f;
     bool fraction = false, ended = false;
     while (!ended && platform::tickMs() - startMs < 3000) {
-        const float t = player.positionSeconds();
+        const float t = player.musicTime();
         EXPECT_GE(t, last);
         EXPECT_LE(t, (platform::tickMs() - startMs) / 1000.0 + 0.001);  // never ahead of the clock
         fraction = fraction || (t > 0 && t != std::floor(t));
@@ -73,9 +73,9 @@ TEST_F(DeviceTest, ModuleOnTheDummyDriverCountsOrders) {
     const double startMs = platform::tickMs();
     player.loadModuleAndPlay(mod.c_str(), 0);
     ASSERT_TRUE(audio::hasDevice());
-    EXPECT_EQ(player.positionSeconds(), 0.0f);
-    while (player.positionSeconds() < 1.0f && platform::tickMs() - startMs < 3000) SDL_Delay(2);
-    EXPECT_EQ(player.positionSeconds(), 1.0f);
+    EXPECT_EQ(player.musicTime(), 0.0f);
+    while (player.musicTime() < 1.0f && platform::tickMs() - startMs < 3000) SDL_Delay(2);
+    EXPECT_EQ(player.musicTime(), 1.0f);
     EXPECT_GE(platform::tickMs() - startMs, kOrderMs - 20);
     EXPECT_FALSE(player.update());
 }

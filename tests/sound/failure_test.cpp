@@ -54,12 +54,12 @@ TEST_F(FailureTest, MissingOrUndecodableMusicIsNamedAndTheShowRunsOnTheClock) {
         EXPECT_NE(said.find(c.because), std::string::npos) << said;
         EXPECT_EQ(player.channel, 0u);
 
-        EXPECT_EQ(player.positionSeconds(), 0.0f);
+        EXPECT_EQ(player.musicTime(), 0.0f);
         at(1500);
-        EXPECT_FLOAT_EQ(player.positionSeconds(), c.module ? 1.0f : 1.5f);
+        EXPECT_FLOAT_EQ(player.musicTime(), c.module ? 1.0f : 1.5f);
         EXPECT_FALSE(player.update());
         player.setPositionSeconds(4.25f);
-        EXPECT_FLOAT_EQ(player.positionSeconds(), c.module ? 4.0f : 4.25f);
+        EXPECT_FLOAT_EQ(player.musicTime(), c.module ? 4.0f : 4.25f);
         at(1e7);  // never ends
         EXPECT_FALSE(player.update());
         player.setLooping(true);
@@ -75,7 +75,7 @@ TEST_F(FailureTest, FreeIsSafeInAnyOrderAndOneChannelPlays) {
     player.free();  // nothing loaded
     player.free();
     EXPECT_FALSE(player.update());
-    EXPECT_EQ(player.positionSeconds(), 0.0f);
+    EXPECT_EQ(player.musicTime(), 0.0f);
 
     loadStream(wav);
     EXPECT_EQ(audio::playingChannels(), 1);
@@ -86,7 +86,7 @@ TEST_F(FailureTest, FreeIsSafeInAnyOrderAndOneChannelPlays) {
 
     loadStream(wav);  // after free
     at(100);
-    EXPECT_NEAR(player.positionSeconds(), 0.1, 1.0 / 44100);
+    EXPECT_NEAR(player.musicTime(), 0.1, 1.0 / 44100);
     loadStream(wav);  // again without free: still one channel
     EXPECT_EQ(audio::playingChannels(), 1);
     player.free();
@@ -120,7 +120,7 @@ TEST_F(FailureTest, WithoutAudioDevicePlaysSilentlyOnTheClock) {
         EXPECT_NE(said.find("no audio device"), std::string::npos) << said;
 
         at(250);
-        EXPECT_NEAR(player.positionSeconds(), 0.25, 1.0 / 44100);
+        EXPECT_NEAR(player.musicTime(), 0.25, 1.0 / 44100);
         EXPECT_FALSE(player.update());
         at(500);
         EXPECT_TRUE(player.update());

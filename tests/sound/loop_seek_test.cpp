@@ -31,13 +31,13 @@ TEST_F(LoopSeekTest, LoopingRestartsFromTheStartAndSetsRestarted) {
         at(k.endMs + 30);  // the start follows the end with no gap
         EXPECT_FALSE(player.update());
         EXPECT_TRUE(player.restarted);
-        EXPECT_NEAR(player.positionSeconds(), k.module ? 0.0 : 0.03, 1.0 / 44100);
+        EXPECT_NEAR(player.musicTime(), k.module ? 0.0 : 0.03, 1.0 / 44100);
         EXPECT_EQ(audio::playingChannels(), 1);
 
         at(k.endMs + 130);  // playing on from the start; the flag waits for the engine
         EXPECT_FALSE(player.update());
         EXPECT_TRUE(player.restarted);
-        EXPECT_NEAR(player.positionSeconds(), k.module ? 0.0 : 0.13, 1.0 / 44100);
+        EXPECT_NEAR(player.musicTime(), k.module ? 0.0 : 0.13, 1.0 / 44100);
         player.restarted = false;
         at(k.endMs + 300);
         EXPECT_FALSE(player.update());
@@ -57,9 +57,9 @@ TEST_F(LoopSeekTest, RestartAtPlaysTheSameMusicAgainFromTheGivenTime) {
     player.restartAt(0.2f);
     EXPECT_EQ(player.channel, channel);  // the file stays open
     EXPECT_FALSE(player.update());
-    EXPECT_FLOAT_EQ(player.positionSeconds(), 0.2f);
+    EXPECT_FLOAT_EQ(player.musicTime(), 0.2f);
     at(700);
-    EXPECT_NEAR(player.positionSeconds(), 0.3, 1.0 / 44100);
+    EXPECT_NEAR(player.musicTime(), 0.3, 1.0 / 44100);
     EXPECT_EQ(audio::playingChannels(), 1);
 }
 
@@ -70,27 +70,27 @@ TEST_F(LoopSeekTest, SeekingMovesTheMusicTime) {
     loadStream(wav);
     at(50);
     player.setPositionSeconds(0.3f);
-    EXPECT_FLOAT_EQ(player.positionSeconds(), 0.3f);
+    EXPECT_FLOAT_EQ(player.musicTime(), 0.3f);
     at(150);
-    EXPECT_NEAR(player.positionSeconds(), 0.4, 1.0 / 44100);
+    EXPECT_NEAR(player.musicTime(), 0.4, 1.0 / 44100);
 
     player.setPositionSeconds(0.75f);  // past the end: at the end
     EXPECT_TRUE(player.update());
-    EXPECT_FLOAT_EQ(player.positionSeconds(), 0.5f);
+    EXPECT_FLOAT_EQ(player.musicTime(), 0.5f);
 
     player.setPositionSeconds(0.0f);  // back to the start, and playing again
     EXPECT_FALSE(player.update());
-    EXPECT_EQ(player.positionSeconds(), 0.0f);
+    EXPECT_EQ(player.musicTime(), 0.0f);
     at(250);
-    EXPECT_NEAR(player.positionSeconds(), 0.1, 1.0 / 44100);
+    EXPECT_NEAR(player.musicTime(), 0.1, 1.0 / 44100);
 
     const std::string mod = dir.file("seek.mod");
     writeOrdersModule(mod);
     loadModule(mod);
     player.setPositionSeconds(1.0f);  // seconds, inside the third order
-    EXPECT_EQ(player.positionSeconds(), 2.0f);
+    EXPECT_EQ(player.musicTime(), 2.0f);
     at(500);
-    EXPECT_EQ(player.positionSeconds(), 3.0f);
+    EXPECT_EQ(player.musicTime(), 3.0f);
 }
 
 struct Captured {
@@ -164,7 +164,7 @@ TEST_F(LoopSeekTest, StreamAtAByteOffsetPlaysTheDataFoundThere) {
     EXPECT_EQ(player.endPosition, 22050u * 4);
 
     at(10);
-    player.positionSeconds();  // the silent output renders when asked
+    player.musicTime();  // the silent output renders when asked
     ASSERT_GE(heard.samples.size(), size_t(400));
     for (uint64_t i = 0; i < 200; ++i) {
         ASSERT_EQ(heard.samples[i * 2], wavLeft(i)) << "frame " << i;
@@ -175,7 +175,7 @@ TEST_F(LoopSeekTest, StreamAtAByteOffsetPlaysTheDataFoundThere) {
     player.setPositionSeconds(0.0f);  // the start of the data at the offset, not of the file
     heard.samples.clear();
     at(305);
-    player.positionSeconds();
+    player.musicTime();
     ASSERT_GE(heard.samples.size(), size_t(200));
     for (uint64_t i = 0; i < 100; ++i) ASSERT_EQ(heard.samples[i * 2], wavLeft(i)) << "frame " << i;
 

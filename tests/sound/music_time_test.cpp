@@ -27,14 +27,14 @@ TEST_F(MusicTimeTest, ModuleTimeIsTheOrderNumberAndEndsOnTheOrderCount) {
                  {2 * kOrderMs + 15, 2}, {3 * kOrderMs + 15, 3}, {4 * kOrderMs - 15, 3}};
     for (const auto& c : cases) {
         at(c.ms);
-        EXPECT_EQ(player.positionSeconds(), c.order) << "at " << c.ms << " ms";
+        EXPECT_EQ(player.musicTime(), c.order) << "at " << c.ms << " ms";
         EXPECT_FALSE(player.update()) << "at " << c.ms << " ms";
     }
     for (double ms : {4 * kOrderMs + 10, 4 * kOrderMs + 500, 60000.0}) {
         at(ms);
         EXPECT_TRUE(player.update()) << "at " << ms << " ms";
         EXPECT_EQ(uint32_t(audio::position(player.channel)), player.endPosition);
-        EXPECT_EQ(player.positionSeconds(), float(kOrders));
+        EXPECT_EQ(player.musicTime(), float(kOrders));
     }
 }
 
@@ -88,7 +88,7 @@ TEST_F(MusicTimeTest, ModuleSecondsCountTheSoundAndOrdersHaveTheirStartTimes) {
     EXPECT_EQ(player.secondsAtMusicTime(-3.0f), 0.0);
 
     player.setPositionMusicTime(2.0f);
-    EXPECT_EQ(player.positionSeconds(), 2.0f);
+    EXPECT_EQ(player.musicTime(), 2.0f);
     EXPECT_NEAR(player.playedSeconds(), 2 * kOrderMs / 1000.0, 1e-3);
     at(1500.0 + 100.0);   // 100 ms of sound after the seek
     EXPECT_NEAR(player.playedSeconds(), 2 * kOrderMs / 1000.0 + 0.1, 1e-3);
@@ -98,7 +98,7 @@ TEST_F(MusicTimeTest, ModuleSecondsCountTheSoundAndOrdersHaveTheirStartTimes) {
     writeWav(wav, 44100);
     loadStream(wav);
     at(300);
-    EXPECT_FLOAT_EQ(float(player.playedSeconds()), player.positionSeconds());
+    EXPECT_FLOAT_EQ(float(player.playedSeconds()), player.musicTime());
     EXPECT_DOUBLE_EQ(player.secondsAtMusicTime(0.25f), 0.25);
     EXPECT_NEAR(player.lengthSeconds(), 1.0, 1e-9);
 }
@@ -126,10 +126,10 @@ TEST_F(MusicTimeTest, StreamTimeIsSecondsWithFractionsAndTheEndIsExact) {
         EXPECT_EQ(player.endPosition, 22050u * 4);  // 0.5 s
 
         at(0);
-        EXPECT_EQ(player.positionSeconds(), 0.0f);
+        EXPECT_EQ(player.musicTime(), 0.0f);
         for (double ms : {125.0, 250.5, 499.9}) {
             at(ms);
-            const float t = player.positionSeconds();
+            const float t = player.musicTime();
             EXPECT_NEAR(t, ms / 1000.0, 1.0 / 44100) << "at " << ms << " ms";
             EXPECT_NE(t, std::floor(t));
             EXPECT_FALSE(player.update()) << "at " << ms << " ms";
@@ -138,7 +138,7 @@ TEST_F(MusicTimeTest, StreamTimeIsSecondsWithFractionsAndTheEndIsExact) {
             at(ms);
             EXPECT_TRUE(player.update()) << "at " << ms << " ms";
             EXPECT_EQ(uint32_t(audio::position(player.channel)), player.endPosition);
-            EXPECT_FLOAT_EQ(player.positionSeconds(), 0.5f);
+            EXPECT_FLOAT_EQ(player.musicTime(), 0.5f);
         }
         player.free();
     }

@@ -12,7 +12,7 @@
 
 #include "support/HostileShow.h"
 #include "support/TestSupport.h"
-#include "author/ScriptCheck.h"
+#include "checker/ScriptCheck.h"
 #include "RunChecker.h"
 
 namespace {

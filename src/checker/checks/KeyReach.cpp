@@ -1,10 +1,10 @@
 // Which 2D objects the interactive keys reach, so that an object only a key plays is not
 // reported unused. This mirrors the slots in the key table of engine/InteractiveControl.cpp;
 // a script's own key map replaces that table (its keys mark what they name as they are checked).
-#include "author/Sections.h"
+#include "checker/Sections.h"
 #include "engine/ZYL_DemoEngine.h"
 
-namespace author {
+namespace checker {
 
 namespace {
 
@@ -38,4 +38,4 @@ void reportUnusedObjects(CheckedScript& script, CheckReport& report) {
     }
 }
 
-}  // namespace author
+}  // namespace checker

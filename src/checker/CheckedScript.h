@@ -10,7 +10,7 @@
 #include "engine/script/EventClasses.h"
 #include "files/ShowFolder.h"
 
-namespace author {
+namespace checker {
 
 // What an FX entry addresses, and what a 2D object is.
 using Target = EventTarget;
@@ -47,4 +47,4 @@ struct CheckedScript {
     std::string nearestThing(const char* name, int type = -1) const;
 };
 
-}  // namespace author
+}  // namespace checker

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace author {
+namespace checker {
 
 struct CheckCounts {
     int errors = 0;
@@ -16,7 +16,7 @@ struct CheckCounts {
 // Checks the script at `path`, writing each problem to `out` (null: counts only).
 CheckCounts checkScriptFile(const char* path, std::FILE* out);
 
-}  // namespace author
+}  // namespace checker
 
 // The number of errors found in the script at `path` (warnings are written but not counted).
 int checkScript(const char* path, std::FILE* out);

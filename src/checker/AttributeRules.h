@@ -6,9 +6,9 @@
 
 #include <cstddef>
 
-#include "author/CheckReport.h"
+#include "checker/CheckReport.h"
 
-namespace author {
+namespace checker {
 
 enum class Form {
     Decimal,   // read with atof
@@ -53,4 +53,4 @@ int lineOf(const TiXmlElement& e, const char* attribute);
 bool readDecimal(const char* text, double& out);
 bool readInteger(const char* text, long& out);
 
-}  // namespace author
+}  // namespace checker

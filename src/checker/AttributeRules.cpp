@@ -1,4 +1,4 @@
-#include "author/AttributeRules.h"
+#include "checker/AttributeRules.h"
 
 #include <cctype>
 #include <cerrno>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "author/NearestName.h"
+#include "checker/NearestName.h"
 
-namespace author {
+namespace checker {
 
 namespace {
 
@@ -112,4 +112,4 @@ void checkChildren(const TiXmlElement& e, const char* const* known, size_t count
     }
 }
 
-}  // namespace author
+}  // namespace checker

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "author/AttributeRules.h"
-#include "author/NearestName.h"
-#include "author/Sections.h"
+#include "checker/AttributeRules.h"
+#include "checker/NearestName.h"
+#include "checker/Sections.h"
 #include "engine/keys/KeyMap.h"
 #include "scene3d/zylEngine.h"
 
-namespace author {
+namespace checker {
 
 namespace {
 
@@ -196,4 +196,4 @@ void checkKeys(const TiXmlElement& project, CheckedScript& script, CheckReport& 
     }
 }
 
-}  // namespace author
+}  // namespace checker

@@ -1,10 +1,10 @@
-#include "author/NearestName.h"
+#include "checker/NearestName.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-namespace author {
+namespace checker {
 
 namespace {
 
@@ -52,4 +52,4 @@ std::string didYouMean(const char* word, const char* const* names, size_t count)
     return near ? std::string(": did you mean '") + near + "'?" : std::string();
 }
 
-}  // namespace author
+}  // namespace checker

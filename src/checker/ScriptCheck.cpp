@@ -1,16 +1,16 @@
-#include "author/ScriptCheck.h"
+#include "checker/ScriptCheck.h"
 
 #include <tinyxml.h>
 
 #include <string>
 
-#include "author/AttributeRules.h"
-#include "author/CheckReport.h"
-#include "author/CheckedScript.h"
-#include "author/Sections.h"
+#include "checker/AttributeRules.h"
+#include "checker/CheckReport.h"
+#include "checker/CheckedScript.h"
+#include "checker/Sections.h"
 #include "xml/XmlFile.h"
 
-namespace author {
+namespace checker {
 
 namespace {
 
@@ -88,6 +88,6 @@ CheckCounts checkScriptFile(const char* path, std::FILE* out) {
     return {report.errors(), report.warnings(), files};
 }
 
-}  // namespace author
+}  // namespace checker
 
-int checkScript(const char* path, std::FILE* out) { return author::checkScriptFile(path, out).errors; }
+int checkScript(const char* path, std::FILE* out) { return checker::checkScriptFile(path, out).errors; }

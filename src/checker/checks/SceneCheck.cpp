@@ -1,9 +1,9 @@
 // The engine3D section, checked by the scene engine itself: its messages become the checker's,
 // and its names tell which FX entries address something.
-#include "author/Sections.h"
+#include "checker/Sections.h"
 #include "scene3d/zylEngine.h"
 
-namespace author {
+namespace checker {
 
 namespace {
 
@@ -36,4 +36,4 @@ void checkScene3D(const char* path, int sectionLine, CheckedScript& script, Chec
     script.thingsKnown = !script.things.empty();
 }
 
-}  // namespace author
+}  // namespace checker

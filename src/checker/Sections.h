@@ -4,10 +4,10 @@
 
 #include <tinyxml.h>
 
-#include "author/CheckReport.h"
-#include "author/CheckedScript.h"
+#include "checker/CheckReport.h"
+#include "checker/CheckedScript.h"
 
-namespace author {
+namespace checker {
 
 void checkHeader(const TiXmlElement& header, CheckedScript& script, CheckReport& report);
 void checkObjects2D(const TiXmlElement& section, CheckedScript& script, CheckReport& report);
@@ -24,4 +24,4 @@ void checkKeys(const TiXmlElement& project, CheckedScript& script, CheckReport& 
 // Objects that no FX entry names and no interactive key reaches.
 void reportUnusedObjects(CheckedScript& script, CheckReport& report);
 
-}  // namespace author
+}  // namespace checker

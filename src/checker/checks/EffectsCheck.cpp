@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "author/AttributeRules.h"
-#include "author/NearestName.h"
-#include "author/Sections.h"
+#include "checker/AttributeRules.h"
+#include "checker/NearestName.h"
+#include "checker/Sections.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "scene3d/zylEngine.h"
 #include "timeline/ZYL_Events.h"
 
-namespace author {
+namespace checker {
 
 namespace {
 
@@ -237,4 +237,4 @@ void checkEffects(const TiXmlElement& header, CheckedScript& script, CheckReport
     }
 }
 
-}  // namespace author
+}  // namespace checker

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "author/AttributeRules.h"
-#include "author/Sections.h"
+#include "checker/AttributeRules.h"
+#include "checker/Sections.h"
 #include "scene3d/zylEngine.h"
 
-namespace author {
+namespace checker {
 
 namespace {
 
@@ -172,4 +172,4 @@ void checkDrawingOrder(const TiXmlElement& project, CheckedScript& script, Check
     for (const Fader& f : faders) checkFader(f, moments, scenes, report);
 }
 
-}  // namespace author
+}  // namespace checker

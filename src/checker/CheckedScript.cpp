@@ -1,10 +1,10 @@
-#include "author/CheckedScript.h"
+#include "checker/CheckedScript.h"
 
-#include "author/NearestName.h"
+#include "checker/NearestName.h"
 
 #include <sys/stat.h>
 
-namespace author {
+namespace checker {
 
 std::string CheckedScript::fileProblem(const char* file, files::Kind kind, std::string& path) const {
     const files::Resolved r = files::inFolder(folder.empty() ? "." : folder, file ? file : "");
@@ -41,4 +41,4 @@ std::string CheckedScript::nearestThing(const char* name, int type) const {
     return didYouMean(name, names.data(), names.size());
 }
 
-}  // namespace author
+}  // namespace checker

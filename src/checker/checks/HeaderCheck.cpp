@@ -1,12 +1,12 @@
 // The header: engineDEMO's attributes and the music file it names.
 #include <cstring>
 
-#include "author/AttributeRules.h"
-#include "author/Sections.h"
+#include "checker/AttributeRules.h"
+#include "checker/Sections.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "sound/AudioSource.h"
 
-namespace author {
+namespace checker {
 
 namespace {
 
@@ -75,4 +75,4 @@ void checkHeader(const TiXmlElement& header, CheckedScript& script, CheckReport&
         report.warning(lineOf(header, "loadactions"), "loadactions is not 1: the FX entries are never played");
 }
 
-}  // namespace author
+}  // namespace checker

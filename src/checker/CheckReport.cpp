@@ -1,8 +1,8 @@
-#include "author/CheckReport.h"
+#include "checker/CheckReport.h"
 
 #include <cstdarg>
 
-namespace author {
+namespace checker {
 
 void CheckReport::add(int line, bool isError, const char* text) {
     if (isError) ++errors_;
@@ -32,4 +32,4 @@ void CheckReport::warning(int line, const char* format, ...) {
     va_end(args);
 }
 
-}  // namespace author
+}  // namespace checker

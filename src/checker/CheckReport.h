@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace author {
+namespace checker {
 
 class CheckReport {
 public:
@@ -30,4 +30,4 @@ private:
     int warnings_ = 0;
 };
 
-}  // namespace author
+}  // namespace checker

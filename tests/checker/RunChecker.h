@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <string>
 
-#include "author/ScriptCheck.h"
+#include "checker/ScriptCheck.h"
 
 struct Checked {
-    author::CheckCounts counts;
+    checker::CheckCounts counts;
     std::string text;
 };
 
 inline Checked runChecker(const std::string& path) {
     std::FILE* out = std::tmpfile();
     Checked result;
-    result.counts = author::checkScriptFile(path.c_str(), out);
+    result.counts = checker::checkScriptFile(path.c_str(), out);
     std::rewind(out);
     char buffer[4096];
     size_t n;

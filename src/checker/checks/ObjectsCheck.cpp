@@ -6,15 +6,15 @@
 #include <set>
 #include <string>
 
-#include "author/AttributeRules.h"
-#include "author/NearestName.h"
-#include "author/Sections.h"
+#include "checker/AttributeRules.h"
+#include "checker/NearestName.h"
+#include "checker/Sections.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "files/ShowFolder.h"
 #include "twod/Z2DFormat.h"
 #include "twod/Z2DSkinPacker.h"
 
-namespace author {
+namespace checker {
 
 namespace {
 
@@ -246,4 +246,4 @@ void checkObjects2D(const TiXmlElement& section, CheckedScript& script, CheckRep
     reportSharedSlots(script, report);
 }
 
-}  // namespace author
+}  // namespace checker

@@ -3,12 +3,12 @@
 #include <set>
 #include <string>
 
-#include "author/AttributeRules.h"
-#include "author/NearestName.h"
-#include "author/Sections.h"
+#include "checker/AttributeRules.h"
+#include "checker/NearestName.h"
+#include "checker/Sections.h"
 #include "text/GreetingsScroller.h"
 
-namespace author {
+namespace checker {
 
 namespace {
 
@@ -64,4 +64,4 @@ void checkGreetings(const TiXmlElement& project, CheckReport& report) {
     }
 }
 
-}  // namespace author
+}  // namespace checker
