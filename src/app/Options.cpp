@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+
+#include "capture/CaptureTarget.h"
 
 #ifndef LUMO_VERSION
 #define LUMO_VERSION "1.1"
@@ -55,38 +58,156 @@ const CLI::Validator kMusicTime(
     },
     "SECONDS");
 
+// One command-line option: its name, its help, and the function that adds it to the parser,
+// bound to its field of Options, with its check. A value it refuses throws a ValidationError
+// naming it (one line, status 2). The parser runs the options' callbacks in the table's order,
+// so an option may read what an earlier row set (--to reads --from, --check reads --script).
+// A new option is one row, one function and its line in the README.
+struct OptionRow {
+    const char* name;
+    const char* help;
+    CLI::Option* (*add)(CLI::App& app, const OptionRow& row, Options& out);
+};
+
+CLI::Option* addWindowed(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_flag(row.name, out.windowed, row.help);
+}
+CLI::Option* addFullscreen(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_flag(row.name, out.fullscreen, row.help)->excludes("--windowed");
+}
+CLI::Option* addSize(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option_function<std::string>(
+        row.name,
+        [&out](const std::string& text) {
+            if (!parseSize(text, out.width, out.height))
+                throw CLI::ValidationError("--size", "'" + text + "' is not WxH with sides from 16 to 8192");
+        },
+        row.help);
+}
+CLI::Option* addLang(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option_function<std::string>(
+                  row.name, [&out](const std::string& lang) { out.english = lang == "en" ? 1 : 0; }, row.help)
+        ->check(CLI::IsMember({"en", "es"}));
+}
+CLI::Option* addStart(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option_function<float>(
+                  row.name,
+                  [&out](float t) {
+                      out.start = t;
+                      out.haveStart = true;
+                  },
+                  row.help)
+        ->check(kMusicTime);
+}
+CLI::Option* addScript(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option(row.name, out.script, row.help);
+}
+CLI::Option* addNoSound(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_flag(row.name, out.noSound, row.help);
+}
+CLI::Option* addNoVsync(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_flag(row.name, [&out](int64_t) { out.vsync = false; }, row.help);
+}
+CLI::Option* addAuthor(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_flag(row.name, out.author, row.help);
+}
+CLI::Option* addCapture(CLI::App& app, const OptionRow& row, Options& out) {
+    static const std::string help = std::string(row.help) + capture::kindsInWords();
+    return app.add_option_function<std::string>(
+        row.name,
+        [&out](const std::string& file) {
+            if (file.empty()) throw CLI::ValidationError("--capture", "no file named");
+            out.capture = file;
+        },
+        help);
+}
+CLI::Option* addFps(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option(row.name, out.fps, row.help)->check(CLI::Range(1, 240));
+}
+CLI::Option* addFrom(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option_function<float>(
+                  row.name,
+                  [&out](float t) {
+                      out.from = t;
+                      out.haveFrom = true;
+                  },
+                  row.help)
+        ->check(kMusicTime);
+}
+CLI::Option* addTo(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option_function<float>(
+                  row.name,
+                  [&out](float t) {
+                      out.to = t;
+                      out.haveTo = true;
+                      if (out.haveFrom && out.to <= out.from)
+                          throw CLI::ValidationError("--to must lie after --from");
+                  },
+                  row.help)
+        ->check(kMusicTime);
+}
+CLI::Option* addNew(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option_function<std::string>(
+                  row.name,
+                  [&out](const std::string& folder) {
+                      out.newShow = folder;
+                      out.makeNew = true;
+                  },
+                  row.help)
+        ->type_name("DIR");
+}
+CLI::Option* addCheck(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option(
+                  row.name,
+                  [&out](const CLI::results_t& file) {
+                      out.check = true;
+                      out.checkFile = file.empty() ? std::string() : file[0];
+                      if (out.checkFile.empty()) out.checkFile = out.script.empty() ? "demotest.xml" : out.script;
+                      return true;
+                  },
+                  row.help)
+        ->expected(0, 1);
+}
+
+const OptionRow kOptions[] = {
+    {"--windowed", "Open a window (resizable; the picture follows, letterboxed), without asking", addWindowed},
+    {"--fullscreen",
+     "Full screen at the desktop's size, letterboxed, without asking (with --size: the picture is drawn at that "
+     "size and scaled)",
+     addFullscreen},
+    {"--size", "Window size WxH; the 800x600 picture is scaled, 4:3 letterboxed", addSize},
+    {"--lang", "Greetings language, without asking", addLang},
+    {"--start", "Start at this music time (seconds, or orders for a module)", addStart},
+    {"--script", "Another project script; its folder becomes the show's folder", addScript},
+    {"--no-sound", "Play silently on the system clock", addNoSound},
+    {"--no-vsync", "Do not wait for the display (benchmarks)", addNoVsync},
+    {"--author", "Author mode: live reload, transport keys, heads-up display", addAuthor},
+    {"--capture", "Render the show, without a window, into FILE: ", addCapture},
+    {"--fps", "Capture: frames a second (default 60)", addFps},
+    {"--from", "Capture: the music time to start at (default: the start time)", addFrom},
+    {"--to", "Capture: the music time to end at (default: the music's end)", addTo},
+    {"--new",
+     "Make a starter show in DIR (a new or empty folder) and end: a script with every section, music, a skin, a "
+     "model; play it with --script",
+     addNew},
+    {"--check", "Check a script (default demotest.xml) and end", addCheck},
+};
+
 }  // namespace
+
+const char* const* optionNames(int& count) {
+    static const char* names[std::size(kOptions)];
+    for (size_t i = 0; i < std::size(kOptions); ++i) names[i] = kOptions[i].name;
+    count = int(std::size(kOptions));
+    return names;
+}
 
 int parseOptions(int argc, char** argv, Options& out) {
     CLI::App app{"Lumo: a real-time audiovisual show. Without options it plays demotest.xml from this folder.",
                  "lumo"};
     app.footer(kAuthorKeysHelp);
     app.set_version_flag("--version", std::string("lumo ") + LUMO_VERSION);
-
-    std::string size, lang;
-    auto* windowed = app.add_flag("--windowed", out.windowed, "Open a window (resizable; the picture follows, letterboxed), without asking");
-    app.add_flag("--fullscreen", out.fullscreen, "Full screen at the desktop's size, letterboxed, without asking (with --size: the picture is drawn at that size and scaled)")->excludes(windowed);
-    app.add_option("--size", size, "Window size WxH; the 800x600 picture is scaled, 4:3 letterboxed");
-    app.add_option("--lang", lang, "Greetings language, without asking")->check(CLI::IsMember({"en", "es"}));
-    app.add_option("--start", out.start, "Start at this music time (seconds, or orders for a module)")
-        ->check(kMusicTime);
-    app.add_option("--script", out.script, "Another project script; its folder becomes the show's folder");
-    app.add_flag("--no-sound", out.noSound, "Play silently on the system clock");
-    app.add_flag("--no-vsync", [&out](int64_t) { out.vsync = false; }, "Do not wait for the display (benchmarks)");
-    app.add_flag("--author", out.author, "Author mode: live reload, transport keys, heads-up display");
-    app.add_option("--capture", out.capture,
-                   "Render the show, without a window, into FILE: .mp4 (H.264 + AAC), .mkv (lossless "
-                   "FFV1 + FLAC), or .png (numbered pictures + a WAV)");
-    app.add_option("--fps", out.fps, "Capture: frames a second (default 60)")->check(CLI::Range(1, 240));
-    app.add_option("--from", out.from, "Capture: the music time to start at (default: the start time)")
-        ->check(kMusicTime);
-    app.add_option("--to", out.to, "Capture: the music time to end at (default: the music's end)")
-        ->check(kMusicTime);
-    app.add_option("--new", out.newShow, "Make a starter show in DIR (a new or empty folder) and end: a script "
-                                         "with every section, music, a skin, a model; play it with --script")
-        ->type_name("DIR");
-    auto* check = app.add_option("--check", out.checkFile, "Check a script (default demotest.xml) and end")
-                      ->expected(0, 1);
+    for (const OptionRow& row : kOptions) row.add(app, row, out);
 
     try {
         app.parse(argc, argv);
@@ -100,25 +221,5 @@ int parseOptions(int argc, char** argv, Options& out) {
         std::fprintf(stderr, "lumo: %s (see lumo --help)\n", e.what());
         return 2;
     }
-    if (!size.empty() && !parseSize(size, out.width, out.height)) {
-        std::fprintf(stderr, "lumo: --size: '%s' is not WxH with sides from 16 to 8192 (see lumo --help)\n",
-                     size.c_str());
-        return 2;
-    }
-    if (app.count("--capture") > 0 && out.capture.empty()) {
-        std::fprintf(stderr, "lumo: --capture: no file named (see lumo --help)\n");
-        return 2;
-    }
-    if (!lang.empty()) out.english = lang == "en" ? 1 : 0;
-    out.haveStart = app.count("--start") > 0;
-    out.haveFrom = app.count("--from") > 0;
-    out.haveTo = app.count("--to") > 0;
-    if (out.haveFrom && out.haveTo && out.to <= out.from) {
-        std::fprintf(stderr, "lumo: --to must lie after --from (see lumo --help)\n");
-        return 2;
-    }
-    out.check = check->count() > 0;
-    out.makeNew = app.count("--new") > 0;
-    if (out.check && out.checkFile.empty()) out.checkFile = out.script.empty() ? "demotest.xml" : out.script;
     return -1;
 }

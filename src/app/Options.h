@@ -29,5 +29,8 @@ struct Options {
 // error names it).
 int parseOptions(int argc, char** argv, Options& out);
 
+// The names of the options, in the table's order (src/app/Options.cpp: one row each).
+const char* const* optionNames(int& count);
+
 // The author keys, as --help and the README list them.
 extern const char* const kAuthorKeysHelp;

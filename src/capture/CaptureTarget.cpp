@@ -12,6 +12,7 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 namespace capture {
@@ -20,16 +21,26 @@ namespace {
 
 // x264 at "veryfast" keeps a capture well ahead of the show's rendering; crf 18 is visually clean.
 // FFV1 version 3 with slices encodes on every core and checks each slice with a CRC.
+// A picture-sequence kind needs a muxer of its own for the sound.
 const OutputKind kKinds[] = {
-    {"mp4", "mp4", "libx264", "preset=veryfast:crf=18", "yuv420p", "aac", nullptr, true},
-    {"mkv", "matroska", "ffv1", "level=3:slices=4:slicecrc=1:g=1", "bgr0", "flac", nullptr, false},
-    {"png", "image2", "png", "", "rgb24", "pcm_s16le", "wav", false},
+    {"mp4", "H.264 + AAC", false, "mp4", "libx264", "preset=veryfast:crf=18", "yuv420p", "aac", nullptr, true},
+    {"mkv", "lossless FFV1 + FLAC", false, "matroska", "ffv1", "level=3:slices=4:slicecrc=1:g=1", "bgr0", "flac",
+     nullptr, false},
+    {"png", "numbered pictures + a WAV", true, "image2", "png", "", "rgb24", "pcm_s16le", "wav", false},
 };
 
-const OutputKind& kindNamed(const char* name) {
+// The kind a folder or a frame pattern is written as: the first picture-sequence row.
+const OutputKind& sequenceKind() {
     for (const OutputKind& k : kKinds)
-        if (std::string(k.name) == name) return k;
+        if (k.frames) return k;
     return kKinds[0];
+}
+
+// ".mp4, .mkv, .png"
+std::string extensions() {
+    std::string list;
+    for (const OutputKind& k : kKinds) list += (list.empty() ? "." : ", .") + std::string(k.name);
+    return list;
 }
 
 std::string lower(std::string s) {
@@ -146,7 +157,7 @@ std::string audioBesidePattern(const std::string& pattern) {
 }
 
 void setSequence(CaptureTarget& t, const std::string& pattern, const std::string& audio) {
-    t.kind = &kindNamed("png");
+    t.kind = &sequenceKind();
     t.sequence = true;
     t.video = pattern;
     t.videoPart = partName(pattern);
@@ -163,38 +174,48 @@ bool chooseTarget(const std::string& path, CaptureTarget& target, std::string& e
         return false;
     }
     std::error_code ec;
+    const std::string pictures = sequenceKind().name;
     const bool folderNamed = path.back() == '/';
     if (folderNamed || std::filesystem::is_directory(path, ec)) {
         const std::string folder = folderNamed ? path : path + "/";
-        setSequence(target, folder + "frame-%06d.png", folder + "audio.wav");
+        setSequence(target, folder + "frame-%06d." + pictures, folder + "audio.wav");
         if (!std::filesystem::exists(folder, ec)) target.folderToMake = folder;
         return true;
     }
     const std::string ext = extensionOf(path);
     if (isNumberPattern(path)) {
-        if (ext != "png") {
-            error = "Cannot capture to \"" + path + "\": a numbered frame sequence must end in .png.";
+        if (ext != pictures) {
+            error = "Cannot capture to \"" + path + "\": a numbered frame sequence must end in ." + pictures + ".";
             return false;
         }
         setSequence(target, path, audioBesidePattern(path));
         return true;
     }
-    if (ext == "png") {
+    if (ext == pictures) {
         const std::string stem = path.substr(0, extensionDot(path));
-        setSequence(target, stem + "-%06d.png", stem + ".wav");
+        setSequence(target, stem + "-%06d." + pictures, stem + ".wav");
         return true;
     }
     for (const OutputKind& k : kKinds) {
-        if (k.audioMuxer || ext != k.name) continue;
+        if (k.frames || ext != k.name) continue;
         target.kind = &k;
         target.video = path;
         target.videoPart = partName(path);
         return true;
     }
-    error = "Cannot capture to \"" + path +
-            "\": unknown kind of file (use .mp4, .mkv, .png, a pattern such as shot-%05d.png, or a folder "
-            "ending in /).";
+    error = "Cannot capture to \"" + path + "\": unknown kind of file (use " + extensions() +
+            ", a pattern such as shot-%05d." + pictures + ", or a folder ending in /).";
     return false;
+}
+
+std::string kindsInWords() {
+    std::string words;
+    const size_t n = std::size(kKinds);
+    for (size_t i = 0; i < n; ++i) {
+        words += i == 0 ? "" : i + 1 == n ? ", or " : ", ";
+        words += "." + std::string(kKinds[i].name) + " (" + kKinds[i].inWords + ")";
+    }
+    return words;
 }
 
 bool reserveParts(CaptureTarget& target, std::string& error) {

@@ -15,9 +15,12 @@
 
 namespace capture {
 
-// One kind of output: a row of the table in CaptureTarget.cpp.
+// One kind of output: a row of the table in CaptureTarget.cpp. A new kind is one row (plus its
+// README line): the name's extension picks it, and --help and the messages list it.
 struct OutputKind {
-    const char* name;          // for messages: "mp4"
+    const char* name;          // the extension that picks it, and for messages: "mp4"
+    const char* inWords;       // what it holds, for --help: "H.264 + AAC"
+    bool frames;               // numbered picture files, the sound in a file of its own
     const char* muxer;         // libavformat's name of the container
     const char* videoCodec;    // libavcodec's encoder
     const char* videoOptions;  // encoder options, "key=value:key=value"
@@ -36,6 +39,9 @@ struct CaptureTarget {
     std::string audioPart;
     std::string folderToMake;  // a folder named with a trailing slash that does not exist yet
 };
+
+// The kinds of output as --help lists them: ".mp4 (H.264 + AAC), ..., or .png (...)".
+std::string kindsInWords();
 
 // Decides the target for `path`. On failure returns false and `error` says why, naming the file.
 // The part names are the first choice (".part"); reserveParts settles them.

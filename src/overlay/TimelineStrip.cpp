@@ -7,25 +7,13 @@
 #include <iterator>
 
 #include "overlay/OverlayGlState.h"
+#include "engine/script/EventClasses.h"
 #include "timeline/ZYL_Events.h"
 
 namespace overlay {
 
 namespace {
 
-// One row per kind of event.
-struct KindColour {
-    uint8_t is3D;
-    uint8_t code;
-    Rgb colour;
-};
-constexpr KindColour kKindColours[] = {
-    {0, FX_FLASH, {240, 220, 60}},   {0, FX_SKIN, {240, 140, 40}},
-    {0, FX_LAYER, {70, 130, 240}},   {0, FX_GLOW, {220, 80, 220}},
-    {0, FX_RADIAL, {60, 210, 210}},  {0, FX_R2TXT, {120, 200, 80}},
-    {1, FX3D_PLAIN, {190, 190, 190}}, {1, FX3D_HITCAM, {230, 70, 70}},
-    {1, FX3D_FPS, {150, 100, 230}},
-};
 constexpr Rgb kUnknownKind = {110, 110, 110};
 constexpr float kBackgroundAlpha = 0.6f;
 constexpr float kTickSeconds[] = {10, 60, 600};  // the finest spacing at least kMinTickGap apart
@@ -50,9 +38,8 @@ void quad(int x0, int y0, int x1, int y1, Rgb c) {
 }  // namespace
 
 Rgb eventColour(uint8_t is3D, uint8_t classCode) {
-    for (const KindColour& k : kKindColours)
-        if (k.is3D == (is3D ? 1 : 0) && k.code == classCode) return k.colour;
-    return kUnknownKind;
+    const EventClass* kind = eventClassOf(is3D, classCode);
+    return kind ? Rgb{kind->colour.r, kind->colour.g, kind->colour.b} : kUnknownKind;
 }
 
 float TimelineStrip::timeAt(int mouseX, int windowWidth, float lengthSeconds) {

@@ -13,7 +13,8 @@ namespace overlay {
 struct Rgb {
     uint8_t r, g, b;
 };
-// The colour of an event's bar, by its kind (is3D, class code); grey for a code of no kind.
+// The colour of an event's bar: its kind's row's (engine/script/EventClasses.cpp); grey for a
+// code of no kind.
 Rgb eventColour(uint8_t is3D, uint8_t classCode);
 
 class TimelineStrip {

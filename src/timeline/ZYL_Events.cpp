@@ -59,32 +59,10 @@ bool EventList::nextDue(float now) {
     return true;
 }
 
-void EventList::seek(float t) {
-    next_ = 0;
-    while (next_ < count_ && records_[next_].start <= t - SEEK_LEAD) ++next_;
-    current_ = next_;
-}
-
 void EventList::skipTo(int index) {
     next_ = index < 0 ? 0 : (index > count_ ? count_ : index);
     current_ = next_;
 }
-
-// After a seek past the last record of a full list, current sits one past the end; the
-// accessors are only meant for a record made due, but never read outside the array.
-const Event& EventList::currentRecord() const {
-    return records_[current_ < EVENT_CAPACITY ? current_ : EVENT_CAPACITY - 1];
-}
-
-uint8_t EventList::currentIs3D() const { return currentRecord().is3D; }
-uint8_t EventList::currentClass() const { return currentRecord().classCode; }
-const char* EventList::currentName() const { return currentRecord().name; }
-
-void EventList::currentParams(float out[EVENT_PARAMS]) const {
-    std::memcpy(out, currentRecord().params, sizeof currentRecord().params);
-}
-
-float EventList::currentLength() const { return currentRecord().end - currentRecord().start; }
 
 void EventList::markHandled() {
     if (current_ < EVENT_CAPACITY) records_[current_].handled = 1;

@@ -7,7 +7,6 @@ constexpr float PARAM_UNSET = -69.0f;  // a parameter the script did not give
 constexpr int EVENT_CAPACITY = 4096;
 constexpr int EVENT_PARAMS = 12;
 constexpr int EVENT_NAME_MAX = 9;      // characters, without the terminator
-constexpr float SEEK_LEAD = 0.2f;      // seconds before a seek target that still play
 
 // Class codes of 2D events (is3D == 0)
 enum EventClass2D : uint8_t { FX_FLASH = 0, FX_SKIN = 1, FX_LAYER = 2, FX_GLOW = 3, FX_RADIAL = 4, FX_R2TXT = 5 };
@@ -44,26 +43,19 @@ public:
     // Forgets every record (a reload replaces the list's records with the script's).
     void clear();
 
+    // Whether the next record in list order starts at or before `now`; it then becomes the
+    // current record. An earlier record behind a later one waits for it.
     bool nextDue(float now);
-    void seek(float t);
     // The next record to fall due becomes `index` (kept within the list).
     void skipTo(int index);
-
-    uint8_t currentIs3D() const;
-    uint8_t currentClass() const;
-    const char* currentName() const;
-    void currentParams(float out[EVENT_PARAMS]) const;
-    float currentLength() const;
     void markHandled();
 
     int count() const { return count_; }
-    int next() const { return next_; }
+    // The record nextDue made current (only meaningful after it said yes).
     int current() const { return current_; }
     const Event& record(int i) const { return records_[i]; }
 
 private:
-    const Event& currentRecord() const;
-
     Event records_[EVENT_CAPACITY];
     int count_ = 0;
     int next_ = 0;

@@ -37,6 +37,26 @@ TEST(CaptureTarget, NamesFollowTheExtension) {
     EXPECT_EQ(capture::frameName("a/f-%04d.png", 12), "a/f-0012.png");
 }
 
+// The kinds are one row each: --help and the refusals list them from the table, as they always read.
+TEST(CaptureTarget, TheKindsAreListedFromTheirRows) {
+    EXPECT_EQ(capture::kindsInWords(),
+              ".mp4 (H.264 + AAC), .mkv (lossless FFV1 + FLAC), or .png (numbered pictures + a WAV)");
+    const struct {
+        const char* path;
+        const char* error;
+    } refused[] = {
+        {"show.avi", "Cannot capture to \"show.avi\": unknown kind of file (use .mp4, .mkv, .png, a pattern such as "
+                     "shot-%05d.png, or a folder ending in /)."},
+        {"shot-%03d.jpg", "Cannot capture to \"shot-%03d.jpg\": a numbered frame sequence must end in .png."},
+    };
+    for (const auto& r : refused) {
+        capture::CaptureTarget t;
+        std::string error;
+        EXPECT_FALSE(capture::chooseTarget(r.path, t, error));
+        EXPECT_EQ(error, r.error);
+    }
+}
+
 // A name is taken from the folder the command ran in: start-up enters the show's folder later.
 TEST(CaptureTarget, RelativeNamesAreTakenFromTheCurrentFolder) {
     const std::string here = std::filesystem::current_path().string();

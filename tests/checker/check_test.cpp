@@ -6,10 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/keys/BuiltInKeys.h"
+#include "engine/ZYL_DemoEngine.h"
 #include "support/HostileShow.h"
 #include "support/TestSupport.h"
 #include "checker/ScriptCheck.h"
@@ -325,6 +328,51 @@ TEST_F(CheckFixture, AnObjectOnlyAKeyPlaysIsUsed) {
     const Checked c = runChecker(writeScript(text));
     EXPECT_EQ(c.counts.errors, 0) << c.text;
     EXPECT_EQ(c.counts.warnings, 0) << c.text;
+}
+
+// The checker counts an object as used by a built-in key exactly where a key's row reaches it
+// (engine/keys/BuiltInKeys.cpp): every flash, skin and layer slot a script may fill, with and
+// without the interactive mode. The rows reach what the checker's own copy listed before.
+TEST_F(CheckFixture, TheBuiltInKeysReachWhatTheirRowsSay) {
+    std::set<std::pair<char, int>> reached;
+    for (int i = 0; i < kBuiltInKeyCount; ++i) {
+        const KeyReach r = reachOf(kBuiltInKeys[i]);
+        if (r.target == KeyTarget::Flash) reached.insert({'f', r.slot});
+        if (r.target == KeyTarget::Skin) reached.insert({'s', r.slot});
+        if (r.target == KeyTarget::Layer) reached.insert({'l', r.slot});
+    }
+    const std::set<std::pair<char, int>> before = {
+        {'f', 0},  {'f', 1},  {'f', 2},  {'f', 3},  {'s', 0},  {'s', 7},  {'s', 8},  {'s', 9},  {'s', 12},
+        {'s', 13}, {'s', 14}, {'s', 15}, {'s', 16}, {'l', 0},  {'l', 1},  {'l', 2},  {'l', 3},  {'l', GLOW_LAYER}};
+    EXPECT_EQ(reached, before);
+
+    std::string objects;
+    const char settings[] = R"(xres="64" yres="64" blenda="4" blendb="5" blendc="4" blendd="5" blur="0.5" strenght="0.5")";
+    for (int i = 0; i < FLASH_COUNT; ++i)
+        objects += "<object name=\"f" + std::to_string(i) + "\" class=\"flash\" fadein=\"0.1\" fadeout=\"0.1\"/>\n";
+    for (int z = 0; z < SKIN_COUNT; ++z)
+        objects += "<object name=\"s" + std::to_string(z) + "\" class=\"skin\" z=\"" + std::to_string(z) +
+                   "\" fadein=\"0.1\" fadeout=\"0.1\"/>\n";
+    for (int z = 0; z < LAYER_COUNT; ++z)
+        objects += "<object name=\"l" + std::to_string(z) + "\" class=\"layer\"><layer z=\"" + std::to_string(z) +
+                   "\" " + settings + "/></object>\n";
+    for (const char* interactive : {"1", "0"}) {
+        const Checked c = runChecker(writeScript(
+            std::string("<?xml version=\"1.0\" ?>\n<demoproject>\n<engineDEMO name=\"T\" starttime=\"0\" "
+                        "loadactions=\"1\" interactive=\"") +
+            interactive + "\"/>\n<engine2D>\n" + objects + "</engine2D>\n</demoproject>\n"));
+        const bool keys = interactive[0] == '1';
+        auto check = [&](char kind, const char* word, int count) {
+            for (int slot = 0; slot < count; ++slot) {
+                const std::string warning = std::string("uses the ") + word + " '" + kind + std::to_string(slot) + "'";
+                EXPECT_EQ(c.text.find(warning) == std::string::npos, keys && reached.count({kind, slot}) > 0)
+                    << warning << " (interactive " << interactive << ")\n" << c.text;
+            }
+        };
+        check('f', "flash", FLASH_COUNT);
+        check('s', "skin", SKIN_COUNT);
+        check('l', "layer", LAYER_COUNT);
+    }
 }
 
 // Whole files that are no script at all: one error each, on the line that shows it.

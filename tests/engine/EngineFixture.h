@@ -10,6 +10,7 @@
 
 #include "engine/ZYL_DemoEngine.h"
 #include "scene3d/zylEngine.h"
+#include "support/NextEvent.h"
 #include "support/TestSupport.h"
 #include "support/recording/RecordingSceneEngine.h"
 
@@ -25,6 +26,9 @@ protected:
             EXPECT_EQ(chdir(DEMO_BINARY_DIR), 0);
         }
     }
+
+    // The index of the record playback takes next (the count when none is left); it is taken.
+    int takeNextEvent() { return testing_support::takeNextEvent(engine->events); }
 
     // The scratch folder becomes the show's folder (the current directory), as start-up makes
     // the script's folder: the files a script names are then given relative to it.

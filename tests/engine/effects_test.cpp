@@ -1,5 +1,9 @@
 #include "EngineFixture.h"
 
+#include <cstring>
+
+#include "engine/script/EventClasses.h"
+
 namespace {
 
 class EffectListTest : public EngineTest {
@@ -120,6 +124,38 @@ TEST_F(EffectListTest, RecordsBeyondTheCapacityAreRefusedOnce) {
     size_t mentions = 0;
     for (size_t at = err.find("4096"); at != std::string::npos; at = err.find("4096", at + 1)) ++mentions;
     EXPECT_EQ(mentions, 1u) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// Each row's reach is how far its play function looks for the object it names: an object at
+// the last slot the row reaches answers, one just past it does not.
+TEST_F(EffectListTest, EveryRowReachesAsFarAsItPlays) {
+    for (int k = 0; k < kEventClassCount; ++k) {
+        const EventClass& row = kEventClasses[k];
+        if (row.reach == 0) continue;
+        for (int slot : {row.reach - 1, row.reach}) {
+            engine = std::make_unique<DemoEngine>();
+            FlashObject* objects = row.target == EventTarget::Flash  ? engine->flashes
+                                   : row.target == EventTarget::Skin ? engine->skins
+                                                                     : engine->layers;
+            objects[slot].setName("probe");
+            engine->currentLayer = LAYER_COUNT - 1;
+            Event e{};
+            e.is3D = row.type[0] == '3';
+            e.classCode = row.code;
+            e.end = 1;
+            for (float& p : e.params) p = PARAM_UNSET;
+            std::strcpy(e.name, "probe");
+            engine->playRecord(e);
+            const bool answered = row.target == EventTarget::Flash ? engine->flashOn[slot]
+                                  : row.target == EventTarget::Skin ? engine->skinOn[slot]
+                                                                    : engine->currentLayer == slot;
+            EXPECT_EQ(answered, slot < row.reach) << row.name << " at " << slot;
+        }
+    }
 }
 
 }  // namespace

@@ -319,10 +319,10 @@ TEST_F(KeysTest, RestartAndReloadKeepOneCopyOfTheTimeline) {
     engine->loadEffectList("demotest.xml");
     press({platform::VK_HOME});
     EXPECT_EQ(engine->events.count(), 2);
-    EXPECT_EQ(engine->events.next(), 1);  // positioned at the start time: "a" lies before it
+    EXPECT_EQ(takeNextEvent(), 1);  // positioned at the start time: "a" lies before it
     press({platform::VK_F9});
     EXPECT_EQ(engine->events.count(), 2);
-    EXPECT_EQ(engine->events.next(), 1);
+    EXPECT_EQ(takeNextEvent(), 1);
     EXPECT_EQ(recording::trace({"zylParseXMLText", "zylParseXMLScript"}),
               std::vector<std::string>{"zylParseXMLText(demotest.xml)"});
     // Each jump starts the scene engine over and replays "a" (its thing type asked) at its time.

@@ -31,7 +31,7 @@ TEST_F(MusicLoopTest, WithoutMusicTheShowIsStillPositionedAtItsStartTime) {
     engine->playActions = true;
     engine->events.add(1, 0, 0.0f, 1.0f, "a", nullptr);
     engine->startMusic(0);
-    EXPECT_EQ(engine->events.next(), 1);  // "a" lies before the start time: replayed, not due again
+    EXPECT_EQ(takeNextEvent(), 1);  // "a" lies before the start time: replayed, not due again
     engine->stopMusic();
     SUCCEED();
 }
@@ -44,7 +44,7 @@ TEST_F(MusicLoopTest, StreamStartsAtTheStartTimeAndTheLoopRebuildsFromZero) {
     for (float t : {0.0f, 0.1f, 0.5f}) engine->events.add(1, 0, t, t + 0.1f, "e", nullptr);
     engine->setLoop(true);
     engine->startMusic(0);
-    EXPECT_EQ(engine->events.next(), 2);  // 0.0 and 0.1 lie before 0.3: played by the positioning
+    EXPECT_EQ(takeNextEvent(), 2);  // 0.0 and 0.1 lie before 0.3: played by the positioning
     EXPECT_GE(engine->music.musicTime(), 0.0f);
     EXPECT_LE(engine->music.musicTime(), 0.35f);
 
@@ -59,7 +59,7 @@ TEST_F(MusicLoopTest, StreamStartsAtTheStartTimeAndTheLoopRebuildsFromZero) {
     ASSERT_TRUE(rebuilt) << "the music never looped";
     EXPECT_FALSE(engine->skinOn[5]);
     EXPECT_FALSE(engine->music.restarted);
-    EXPECT_EQ(engine->events.next(), 1);  // the event at 0 is played by the positioning at 0
+    EXPECT_EQ(takeNextEvent(), 1);  // the event at 0 is played by the positioning at 0
     EXPECT_LT(engine->music.musicTime(), 0.25f);  // from 0, not from the start time
     engine->stopMusic();
 }
@@ -96,7 +96,7 @@ TEST_F(ModuleClockTest, TheSceneFollowsTheSecondsOfSoundNotTheOrder) {
     for (float order : {0.0f, 1.0f, 2.0f}) engine->events.add(1, 0, order, order + 1, "e", nullptr);
     engine->startMusic(0);
     EXPECT_EQ(engine->musicTime(), 1.0f);
-    EXPECT_EQ(engine->events.next(), 2);   // orders 0 and 1 are behind, order 2 is still to come
+    EXPECT_EQ(takeNextEvent(), 2);   // orders 0 and 1 are behind, order 2 is still to come
     // The seek lands on the very sample, inside a row (rows are 0.12 s).
     const double landed = engine->showSeconds();
     EXPECT_NEAR(landed, 0.7, 1.0 / 44100);

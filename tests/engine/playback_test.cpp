@@ -41,7 +41,7 @@ TEST_F(PlaybackTest, NothingPlaysWithoutPlayActions) {
     add(1, FX3D_PLAIN, "scene1");
     play();
     EXPECT_TRUE(sceneCalls().empty());
-    EXPECT_EQ(engine->events.next(), 0);
+    EXPECT_EQ(takeNextEvent(), 0);
 }
 
 struct ThingCase {
@@ -140,7 +140,7 @@ TEST_F(PlaybackTest, OnlyTheFirstSixFlashesAndThirtyOneSkinsAnswer) {
     EXPECT_FALSE(engine->flashes[6].enabled());
     EXPECT_TRUE(engine->skinOn[30]);
     EXPECT_FALSE(engine->skinOn[31]);
-    EXPECT_EQ(engine->events.next(), 3);  // unmatched events are consumed
+    EXPECT_EQ(takeNextEvent(), 3);  // unmatched events are consumed
 }
 
 TEST_F(PlaybackTest, FirstMatchingNameWins) {

@@ -118,7 +118,7 @@ TEST_F(PositionTest, EveryMusicTimeLandsOnTheStateOfARunFromTheStart) {
         const float starts[] = {0.5f, 0.5f, 1.0f, 1.5f, 2.0f, 2.0f, 2.5f, 3.0f, 3.5f, 4.0f};
         int done = 0;
         for (float s : starts) done += s <= t;
-        EXPECT_EQ(engine->events.next(), done) << "at " << t;
+        EXPECT_EQ(takeNextEvent(), done) << "at " << t;
     }
 }
 

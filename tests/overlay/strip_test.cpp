@@ -103,6 +103,25 @@ TEST_F(StripTest, TimeAtInvertsTheDrawnPosition) {
     EXPECT_FALSE(is(332, rowY(0), overlay::eventColour(0, FX_SKIN)));
 }
 
+// The colours come from the event classes' rows (engine/script/EventClasses.cpp) and are the
+// ones the strip has always drawn; a code of no kind is grey.
+TEST(StripColours, EachKindKeepsItsColour) {
+    const struct {
+        uint8_t is3D, code;
+        Rgb colour;
+    } kinds[] = {
+        {0, FX_FLASH, {240, 220, 60}},   {0, FX_SKIN, {240, 140, 40}},    {0, FX_LAYER, {70, 130, 240}},
+        {0, FX_GLOW, {220, 80, 220}},    {0, FX_RADIAL, {60, 210, 210}},  {0, FX_R2TXT, {120, 200, 80}},
+        {1, FX3D_PLAIN, {190, 190, 190}}, {1, FX3D_HITCAM, {230, 70, 70}}, {1, FX3D_FPS, {150, 100, 230}},
+        {0, 6, {110, 110, 110}},         {1, 2, {110, 110, 110}},         {2, FX3D_FPS, {150, 100, 230}},
+    };
+    for (const auto& k : kinds) {
+        const Rgb c = overlay::eventColour(k.is3D, k.code);
+        EXPECT_TRUE(c.r == k.colour.r && c.g == k.colour.g && c.b == k.colour.b)
+            << int(k.is3D) << "/" << int(k.code) << ": " << int(c.r) << " " << int(c.g) << " " << int(c.b);
+    }
+}
+
 TEST(StripArea, ContainsTheBottomBandOnly) {
     struct Case { int x, y; bool inside; };
     const Case cases[] = {{0, kH - 1, true},  {kW - 1, kH - TimelineStrip::kHeight, true},

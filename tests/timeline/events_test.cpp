@@ -3,9 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "support/NextEvent.h"
 #include "timeline/ZYL_Events.h"
 
 namespace {
+
+using testing_support::takeNextEvent;
 
 std::unique_ptr<EventList> listOf(const std::vector<float>& starts) {
     auto list = std::make_unique<EventList>();
@@ -14,13 +17,13 @@ std::unique_ptr<EventList> listOf(const std::vector<float>& starts) {
     return list;
 }
 
-TEST(EventList, EmptyListIsNeverDueAndSeekStaysAtZero) {
+TEST(EventList, EmptyListIsNeverDueAndSkipToStaysAtZero) {
     auto list = listOf({});
     EXPECT_FALSE(list->nextDue(0.0f));
     EXPECT_FALSE(list->nextDue(1e9f));
-    list->seek(12.0f);
-    EXPECT_EQ(list->next(), 0);
+    list->skipTo(12);
     EXPECT_EQ(list->current(), 0);
+    EXPECT_EQ(takeNextEvent(*list), 0);
 }
 
 TEST(EventList, RecordStartingNowIsDueAndOnlyOnce) {
@@ -38,7 +41,7 @@ TEST(EventList, SameTimeRecordsComeOnConsecutiveCallsInListOrder) {
     list->add(1, FX3D_PLAIN, 1, 2, "c", nullptr);
     std::vector<std::string> order;
     while (list->nextDue(1.0f)) {
-        order.push_back(list->currentName());
+        order.push_back(list->record(list->current()).name);
         list->markHandled();
     }
     EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c"}));
@@ -53,28 +56,30 @@ TEST(EventList, EarlierRecordBehindALaterOneWaits) {
     EXPECT_EQ(list->record(list->current()).start, 5.0f);
 }
 
-struct SeekCase {
+// Positioning (ShowPosition.cpp) counts the records up to the time and skips to that index.
+struct SkipCase {
     std::vector<float> starts;
-    float target;
+    int index;
     int expectedNext;
 };
 
-class EventListSeek : public ::testing::TestWithParam<SeekCase> {};
+class EventListSkip : public ::testing::TestWithParam<SkipCase> {};
 
-TEST_P(EventListSeek, SkipsOnlyLeadingRecordsMoreThanTheLeadBefore) {
-    const SeekCase& c = GetParam();
+TEST_P(EventListSkip, TheNextRecordDueIsTheIndexKeptWithinTheList) {
+    const SkipCase& c = GetParam();
     auto list = listOf(c.starts);
-    list->seek(c.target);
-    EXPECT_EQ(list->next(), c.expectedNext);
+    list->skipTo(c.index);
     EXPECT_EQ(list->current(), c.expectedNext);
+    EXPECT_EQ(takeNextEvent(*list), c.expectedNext);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EventListSeek,
-                         ::testing::Values(SeekCase{{4.7f, 4.85f, 5.0f}, 5.0f, 1},
-                                           SeekCase{{0.0f, 0.1f}, 0.0f, 0},
-                                           SeekCase{{1.0f, 2.0f, 3.0f}, 100.0f, 3},
-                                           SeekCase{{1.0f, 50.0f, 2.0f}, 10.0f, 1},  // stops at the first kept
-                                           SeekCase{{9.8f}, 10.0f, 1}));
+INSTANTIATE_TEST_SUITE_P(Cases, EventListSkip,
+                         ::testing::Values(SkipCase{{4.7f, 4.85f, 5.0f}, 1, 1},
+                                           SkipCase{{0.0f, 0.1f}, 0, 0},
+                                           SkipCase{{1.0f, 2.0f, 3.0f}, 3, 3},      // past the last: none due
+                                           SkipCase{{1.0f, 2.0f, 3.0f}, 100, 3},    // kept within the list
+                                           SkipCase{{1.0f, 50.0f, 2.0f}, -4, 0},
+                                           SkipCase{{1.0f, 50.0f, 2.0f}, 2, 2}));   // an earlier start after a later
 
 TEST(EventList, RewindKeepsRecordsButUnsetsParameters) {
     auto list = std::make_unique<EventList>();
@@ -85,20 +90,20 @@ TEST(EventList, RewindKeepsRecordsButUnsetsParameters) {
     params[1] = 2.0f;
     list->add(0, FX_LAYER, 12.0f, 12.5f, "layer1", params);
     ASSERT_TRUE(list->nextDue(12.0f));
-    float out[EVENT_PARAMS];
-    list->currentParams(out);
-    for (int i = 0; i < EVENT_PARAMS; ++i) EXPECT_EQ(out[i], params[i]) << i;
-    EXPECT_FLOAT_EQ(list->currentLength(), 0.5f);
+    const Event& due = list->record(list->current());
+    for (int i = 0; i < EVENT_PARAMS; ++i) EXPECT_EQ(due.params[i], params[i]) << i;
+    EXPECT_FLOAT_EQ(due.end - due.start, 0.5f);
     list->markHandled();
     EXPECT_EQ(list->record(0).handled, 1);
 
     list->rewind();
     EXPECT_EQ(list->count(), 1);
-    EXPECT_EQ(list->next(), 0);
+    EXPECT_EQ(list->current(), 0);
     EXPECT_STREQ(list->record(0).name, "layer1");
     EXPECT_EQ(list->record(0).classCode, FX_LAYER);
     EXPECT_EQ(list->record(0).handled, 0);
     for (float p : list->record(0).params) EXPECT_EQ(p, PARAM_UNSET);
+    EXPECT_EQ(takeNextEvent(*list), 0);
 }
 
 TEST(EventList, RefusesAFullListAndLongNamesWithoutWriting) {
@@ -110,13 +115,12 @@ TEST(EventList, RefusesAFullListAndLongNamesWithoutWriting) {
     EXPECT_EQ(list->count(), EVENT_CAPACITY);
     EXPECT_FALSE(list->add(0, 0, 1, 2, "over", nullptr));
     EXPECT_EQ(list->count(), EVENT_CAPACITY);
-    // A seek past every record of a full list leaves the accessors inside the array.
-    list->seek(1e9f);
-    EXPECT_EQ(list->next(), EVENT_CAPACITY);
-    float out[EVENT_PARAMS];
-    list->currentParams(out);
+    // Skipping past every record of a full list leaves nothing due and marks nothing outside it.
+    list->skipTo(EVENT_CAPACITY + 10);
+    EXPECT_EQ(list->current(), EVENT_CAPACITY);
     list->markHandled();
-    SUCCEED();
+    EXPECT_FALSE(list->nextDue(1e9f));
+    EXPECT_EQ(takeNextEvent(*list), EVENT_CAPACITY);
 }
 
 TEST(EventList, ClearForgetsEveryRecord) {

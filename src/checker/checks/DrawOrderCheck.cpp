@@ -18,7 +18,6 @@ namespace checker {
 
 namespace {
 
-constexpr int EVENT_LAYERS = 6;           // the layers a layer entry's name is looked up among
 constexpr int UNDER_FROM = 1, UNDER_TO = 15;   // skins the direct mode draws under the scene
 constexpr int OVER_FROM = 17, OVER_TO = 30;    // and over it
 
@@ -84,22 +83,17 @@ void play(const TiXmlElement& fx, double start, double length, int entry, Moment
     const EventClass* kind = eventClassFor(fx);
     const char* name = fx.Attribute("name");
     if (!kind || !name) return;
-    if (std::strcmp(kind->type, "3d") == 0) {
-        if (kind->code != FX3D_FPS) {
-            const int scene = sceneIndex(scenes, name);
-            if (scene >= 0) now.scene = scene;
-        }
-        return;
+    if (kind->effects & EFFECT_SHOWS_SCENE) {
+        const int scene = sceneIndex(scenes, name);
+        if (scene >= 0) now.scene = scene;
     }
-    if (kind->code == FX_R2TXT) now.direct = !now.direct;
-    if (kind->code == FX_LAYER) {
-        const Object2D* layer = script.find(Target::Layer, name);
-        if (layer && layer->slot < EVENT_LAYERS) now.direct = !now.direct;
-    }
-    if (kind->code != FX_FLASH && kind->code != FX_SKIN) return;
-    const bool skin = kind->code == FX_SKIN;
-    const Object2D* o = script.find(skin ? Target::Skin : Target::Flash, name);
-    if (!o || o->slot >= (skin ? EVENT_SKINS : EVENT_FLASHES)) return;   // said by the timeline's check
+    // What an entry with a 2D target does, it does only to an object its name reaches.
+    const Object2D* o = kind->reach > 0 ? script.find(kind->target, name) : nullptr;
+    const bool reached = o && o->slot < kind->reach;
+    if ((kind->effects & EFFECT_SWITCHES_LAYERED) && (kind->target == Target::None || reached))
+        now.direct = !now.direct;
+    if (!(kind->effects & EFFECT_FADES) || !reached) return;   // out of reach: said by the timeline's check
+    const bool skin = kind->target == Target::Skin;
     faders.push_back({entry, fx.Row(), start, start + std::max(length, 0.0), skin, o->slot, name});
 }
 

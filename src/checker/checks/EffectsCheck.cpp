@@ -14,38 +14,25 @@ namespace checker {
 
 namespace {
 
-// How far into each array an event looks for its name (event playback's searches).
-constexpr int FLASHES_ON_TIMELINE = 6;
-constexpr int SKINS_ON_TIMELINE = 31;
-constexpr int LAYERS_ON_TIMELINE = 6;
-
-// Ranges of the attributes the event kinds read; an attribute missing here is a plain decimal
-// (or whole number) of any value.
-const AttributeRule kRanges[] = {
-    {"start", Form::Decimal, 0, 1e6},      {"end", Form::Decimal, 0, 1e6},
-    {"fadein", Form::Decimal, 0, 1},       {"fadeout", Form::Decimal, 0, 1},
-    {"blendfunc", Form::Integer, 0, 6},    {"maxalpha", Form::Decimal, 0, 1},
-    {"blur", Form::Decimal, 0, 1},         {"strenght", Form::Decimal, 0, 1},
-    {"fps", Form::Decimal, 0, 1000},       {"alphamax", Form::Decimal, 0, 1},
-    {"alphamin", Form::Decimal, 0, 1},     {"passes", Form::Integer, 0, 64},
-};
+// What the checker holds an attribute to: its row's form and range.
+AttributeRule ruleOf(const EventAttribute& a) {
+    return {a.name, a.reading == Reading::Decimal ? Form::Decimal : Form::Integer, a.lo, a.hi};
+}
 
 void addRule(std::vector<AttributeRule>& rules, const EventAttribute& a) {
     for (const AttributeRule& r : rules)
         if (std::strcmp(r.name, a.name) == 0) return;
-    for (const AttributeRule& r : kRanges)
-        if (std::strcmp(r.name, a.name) == 0) {
-            rules.push_back(r);
-            return;
-        }
-    rules.push_back({a.name, a.integer ? Form::Integer : Form::Decimal});
+    rules.push_back(ruleOf(a));
 }
 
 // Every attribute an FX entry may carry: what the event kinds read, and what picks the kind.
 const std::vector<AttributeRule>& fxRules() {
     static const std::vector<AttributeRule> rules = [] {
-        std::vector<AttributeRule> r = {{"type", Form::Text}, {"class", Form::Text}, {"name", Form::Text},
-                                        kRanges[0], kRanges[1]};
+        std::vector<AttributeRule> r = {{"type", Form::Text},
+                                        {"class", Form::Text},
+                                        {"name", Form::Text},
+                                        {"start", Form::Decimal, 0, EVENT_TIME_MAX},
+                                        {"end", Form::Decimal, 0, EVENT_TIME_MAX}};
         for (int i = 0; i < kCommonEventAttributeCount; ++i) addRule(r, kCommonEventAttributes[i]);
         for (int k = 0; k < kEventClassCount; ++k)
             for (int i = 0; i < kEventClasses[k].attributeCount; ++i) addRule(r, kEventClasses[k].attributes[i]);
@@ -61,10 +48,6 @@ const char* kindName(Target t) {
         case Target::Layer: return "layer";
         default: return "object";
     }
-}
-
-int timelineReach(Target t) {
-    return t == Target::Flash ? FLASHES_ON_TIMELINE : t == Target::Skin ? SKINS_ON_TIMELINE : LAYERS_ON_TIMELINE;
 }
 
 bool readsAttribute(const EventClass& c, const char* name) {
@@ -122,10 +105,10 @@ void checkFlatTarget(const TiXmlElement& fx, const EventClass& cls, const char* 
                      CheckReport& report) {
     const int line = lineOf(fx, "name");
     if (Object2D* o = script.find(cls.target, name)) {
-        if (o->slot >= timelineReach(cls.target)) {
+        if (o->slot >= cls.reach) {
             report.error(line, "%s '%s' (line %d) is at %s %d: events reach %ss 0-%d only%s", kindName(cls.target),
                          name, o->line, cls.target == Target::Flash ? "place" : "z", o->slot, kindName(cls.target),
-                         timelineReach(cls.target) - 1,
+                         cls.reach - 1,
                          cls.target == Target::Skin ? "; use z 17-30 to draw it over the scene" : "");
             return;
         }
@@ -153,9 +136,9 @@ void checkThing(const TiXmlElement& fx, const EventClass& cls, const char* name,
         return;
     }
     const int type = found->second;
-    if (fx.Attribute("fps")) return;   // any clock takes a frame rate
-    if (cls.code == FX3D_HITCAM && type != ZYL_THING_CAMERA)
-        report.warning(lineOf(fx, "class"), "hitcam on '%s', which is no camera: there is no hit", name);
+    if (cls.effects & EFFECT_ANY_THING) return;   // any clock takes a frame rate
+    if ((cls.effects & EFFECT_HITS_CAMERA) && type != ZYL_THING_CAMERA)
+        report.warning(lineOf(fx, "class"), "%s on '%s', which is no camera: there is no hit", cls.name, name);
     if (type == ZYL_THING_OBJECT)
         report.warning(line, "'%s' is an object of the scene engine: only an entry with fps acts on it", name);
 }
@@ -188,18 +171,17 @@ void checkEntry(const TiXmlElement& fx, CheckedScript& script, CheckReport& repo
     reportForeignAttributes(fx, *cls, report);
 
     const char* name = fx.Attribute("name");
-    if (cls->target == Target::None) {
-        if (cls->code == FX_GLOW) {
-            bool glowLayer = false;
-            for (Object2D& o : script.objects)
-                if (o.kind == Target::Layer && o.slot == GLOW_LAYER) {
-                    o.used = true;
-                    glowLayer = true;
-                }
-            if (!glowLayer) report.error(fx.Row(), "a glow entry, but no layer of the script has z %d", GLOW_LAYER);
-        }
+    if (cls->target == Target::GlowLayer) {
+        bool glowLayer = false;
+        for (Object2D& o : script.objects)
+            if (o.kind == Target::Layer && o.slot == GLOW_LAYER) {
+                o.used = true;
+                glowLayer = true;
+            }
+        if (!glowLayer) report.error(fx.Row(), "a %s entry, but no layer of the script has z %d", cls->name, GLOW_LAYER);
         return;
     }
+    if (cls->target == Target::None) return;
     if (!name || !*name) {
         report.error(fx.Row(), "<FX> has no name: it addresses nothing");
         return;

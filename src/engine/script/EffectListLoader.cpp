@@ -12,7 +12,7 @@ namespace {
 void read(const TiXmlElement& fx, const EventAttribute* attributes, int count, float* block) {
     for (int i = 0; i < count; ++i)
         if (const char* v = fx.Attribute(attributes[i].name))
-            block[attributes[i].slot] = attributes[i].integer ? float(std::atoi(v)) : float(std::atof(v));
+            block[attributes[i].slot] = attributes[i].reading == Reading::Integer ? float(std::atoi(v)) : float(std::atof(v));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "engine/script/EventClasses.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/script/ScriptFile.h"
 #include "engine/ZYL_DemoEngine.h"
@@ -38,8 +39,6 @@ void startFader(FlashObject& f, const EventCall& e) {
     f.setHold(e.length, holdIntervalMs(e.length));
     f.start();
 }
-
-constexpr int EVENT_LAYERS = 6;
 
 void playFlash(DemoEngine& d, const EventCall& e) {
     const int i = findByName(d.flashes, EVENT_FLASHES, e.name);
@@ -132,11 +131,46 @@ void playThingFps(DemoEngine&, const EventCall& e) {
     zylDefineThingFPS(e.name, e.p[slot::FPS]);
 }
 
-const EventAttribute kRadialAttributes[] = {
-    {"alphamax", 0, false}, {"alphamin", 1, false},  {"passes", 2, false},   {"power", 3, false},
-    {"usemotion", 4, false}, {"motionx", 5, false},  {"motiony", 6, false},  {"motiongen", 7, false},
-    {"motioncx", 8, false}, {"motioncy", 9, false},
+constexpr EventAttribute kRadialAttributes[] = {
+    {"alphamax", 0, Reading::Decimal, 0, 1}, {"alphamin", 1, Reading::Decimal, 0, 1},
+    {"passes", 2, Reading::Truncated, 0, 64}, {"power", 3, Reading::Decimal, 0, 0},
+    {"usemotion", 4, Reading::Decimal, 0, 0}, {"motionx", 5, Reading::Decimal, 0, 0},
+    {"motiony", 6, Reading::Decimal, 0, 0}, {"motiongen", 7, Reading::Decimal, 0, 0},
+    {"motioncx", 8, Reading::Decimal, 0, 0}, {"motioncy", 9, Reading::Decimal, 0, 0},
 };
+
+constexpr bool same(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+constexpr bool attributesComplete(const EventAttribute* a, int count) {
+    if (count < 0 || (count > 0 && !a)) return false;
+    for (int i = 0; i < count; ++i)
+        if (!a[i].name || !a[i].name[0] || a[i].slot < 0 || a[i].slot >= EVENT_PARAMS || a[i].lo > a[i].hi)
+            return false;
+    return true;
+}
+
+// Every row names its type, class and play function, reaches exactly when it names a 2D object,
+// has a colour of its own, and no two rows share a type and a code.
+template <size_t N>
+constexpr bool everyRowComplete(const EventClass (&rows)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        const EventClass& c = rows[i];
+        const bool flat = c.target == EventTarget::Flash || c.target == EventTarget::Skin ||
+                          c.target == EventTarget::Layer;
+        if (!c.type || !(same(c.type, "2d") || same(c.type, "3d")) || !c.name || !c.play) return false;
+        if (flat != (c.reach > 0) || !attributesComplete(c.attributes, c.attributeCount)) return false;
+        if (c.colour.r == 0 && c.colour.g == 0 && c.colour.b == 0) return false;
+        for (size_t j = 0; j < i; ++j) {
+            const EventClass& d = rows[j];
+            if (same(c.type, d.type) && c.code == d.code) return false;
+            if (c.colour.r == d.colour.r && c.colour.g == d.colour.g && c.colour.b == d.colour.b) return false;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -152,34 +186,47 @@ void eventFade(FaderSettings& s, const float* p) {
 }
 
 int eventFaderSlot(const DemoEngine& d, const Event& e, bool& isSkin) {
-    isSkin = !e.is3D && e.classCode == FX_SKIN;
-    if (e.is3D || (e.classCode != FX_FLASH && e.classCode != FX_SKIN)) return -1;
-    return isSkin ? findByName(d.skins, EVENT_SKINS, e.name) : findByName(d.flashes, EVENT_FLASHES, e.name);
+    const EventClass* kind = eventClassOf(e.is3D, e.classCode);
+    isSkin = false;
+    if (!kind || !(kind->effects & EFFECT_FADES)) return -1;
+    isSkin = kind->target == EventTarget::Skin;
+    return isSkin ? findByName(d.skins, kind->reach, e.name) : findByName(d.flashes, kind->reach, e.name);
 }
 
 // In this order, for every entry: later attributes overwrite the slots they share with earlier
 // ones. The loader keeps one block of values from entry to entry, so an entry without an
 // attribute carries the value of the entry before: stored scripts rely on that.
-const EventAttribute kCommonEventAttributes[] = {
-    {"fadein", slot::FADE_IN, false},  {"fadeout", slot::FADE_OUT, false}, {"blendfunc", slot::BLEND, true},
-    {"maxalpha", slot::MAX_ALPHA, false}, {"z", slot::Z, false},          {"blur", slot::BLUR, false},
-    {"strenght", slot::STRENGTH, false}, {"fps", slot::FPS, false},
+constexpr EventAttribute kCommonEventAttributes[] = {
+    {"fadein", slot::FADE_IN, Reading::Decimal, 0, 1},    {"fadeout", slot::FADE_OUT, Reading::Decimal, 0, 1},
+    {"blendfunc", slot::BLEND, Reading::Integer, 0, 6},   {"maxalpha", slot::MAX_ALPHA, Reading::Decimal, 0, 1},
+    {"z", slot::Z, Reading::Decimal, 0, 0},               {"blur", slot::BLUR, Reading::Decimal, 0, 1},
+    {"strenght", slot::STRENGTH, Reading::Decimal, 0, 1}, {"fps", slot::FPS, Reading::Decimal, 0, 1000},
 };
 const int kCommonEventAttributeCount = int(sizeof kCommonEventAttributes / sizeof kCommonEventAttributes[0]);
+static_assert(attributesComplete(kCommonEventAttributes, int(std::size(kCommonEventAttributes))));
 
-const EventClass kEventClasses[] = {
-    {"2d", "flash", FX_FLASH, EventTarget::Flash, nullptr, nullptr, 0, playFlash},
-    {"2d", "skin", FX_SKIN, EventTarget::Skin, nullptr, nullptr, 0, playSkin},
-    {"2d", "layer", FX_LAYER, EventTarget::Layer, nullptr, nullptr, 0, playLayer},
-    {"2d", "glow", FX_GLOW, EventTarget::None, nullptr, nullptr, 0, playGlow},
-    {"2d", "radial", FX_RADIAL, EventTarget::Layer, nullptr, kRadialAttributes,
-     int(sizeof kRadialAttributes / sizeof kRadialAttributes[0]), playRadial},
-    {"2d", "r2txt", FX_R2TXT, EventTarget::None, nullptr, nullptr, 0, playRenderToTexture},
-    {"3d", "", FX3D_PLAIN, EventTarget::Thing, nullptr, nullptr, 0, playThing},
-    {"3d", "hitcam", FX3D_HITCAM, EventTarget::Thing, nullptr, nullptr, 0, playThing},
-    {"3d", "fps", FX3D_FPS, EventTarget::Thing, "fps", nullptr, 0, playThingFps},
+// type, class, code, target, reach, effects, strip colour, choosing attribute, attributes, play
+constexpr EventClass kEventClasses[] = {
+    {"2d", "flash", FX_FLASH, EventTarget::Flash, EVENT_FLASHES, EFFECT_FADES, {240, 220, 60}, nullptr, nullptr, 0,
+     playFlash},
+    {"2d", "skin", FX_SKIN, EventTarget::Skin, EVENT_SKINS, EFFECT_FADES, {240, 140, 40}, nullptr, nullptr, 0,
+     playSkin},
+    {"2d", "layer", FX_LAYER, EventTarget::Layer, EVENT_LAYERS, EFFECT_SWITCHES_LAYERED, {70, 130, 240}, nullptr,
+     nullptr, 0, playLayer},
+    {"2d", "glow", FX_GLOW, EventTarget::GlowLayer, 0, 0, {220, 80, 220}, nullptr, nullptr, 0, playGlow},
+    {"2d", "radial", FX_RADIAL, EventTarget::Layer, EVENT_LAYERS, 0, {60, 210, 210}, nullptr, kRadialAttributes,
+     int(std::size(kRadialAttributes)), playRadial},
+    {"2d", "r2txt", FX_R2TXT, EventTarget::None, 0, EFFECT_SWITCHES_LAYERED, {120, 200, 80}, nullptr, nullptr, 0,
+     playRenderToTexture},
+    {"3d", "", FX3D_PLAIN, EventTarget::Thing, 0, EFFECT_SHOWS_SCENE, {190, 190, 190}, nullptr, nullptr, 0,
+     playThing},
+    {"3d", "hitcam", FX3D_HITCAM, EventTarget::Thing, 0, EFFECT_SHOWS_SCENE | EFFECT_HITS_CAMERA, {230, 70, 70},
+     nullptr, nullptr, 0, playThing},
+    {"3d", "fps", FX3D_FPS, EventTarget::Thing, 0, EFFECT_ANY_THING, {150, 100, 230}, "fps", nullptr, 0,
+     playThingFps},
 };
-const int kEventClassCount = int(sizeof kEventClasses / sizeof kEventClasses[0]);
+const int kEventClassCount = int(std::size(kEventClasses));
+static_assert(everyRowComplete(kEventClasses), "an event class row is incomplete or repeats a code or colour");
 
 const EventClass* eventClassFor(const TiXmlElement& fx) {
     const char* type = fx.Attribute("type");

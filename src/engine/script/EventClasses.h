@@ -1,6 +1,8 @@
 // The kinds of timeline event: one row each, with the script's name for it, its code in the
-// event list, what its target name must name, the attributes it reads and how it plays.
-// A new kind of event is one row in the table and one play function.
+// event list, what its target name must name and how far it looks for it, what it does, its
+// colour on the timeline strip, the attributes it reads (with their ranges) and how it plays.
+// The loader, playback, the strip and the checker all read the row: a new kind of event is one
+// row in the table and one play function (plus its README line).
 #pragma once
 
 #include <cstdint>
@@ -22,14 +24,38 @@ constexpr int FPS = 3;                                                     // 3D
 constexpr int ALPHA_MAX = 0, ALPHA_MIN = 1, PASSES = 2, POWER = 3;         // radial trail
 }  // namespace slot
 
-// What an event's name must name for it to act.
-enum class EventTarget : uint8_t { None, Flash, Skin, Layer, Thing };
+// What an event's name must name for it to act. GlowLayer: the glow layer, whatever the name.
+enum class EventTarget : uint8_t { None, Flash, Skin, Layer, Thing, GlowLayer };
 
-// One attribute of an FX entry and the slot it is read into.
+// How an attribute's value is read into its slot and used.
+enum class Reading : uint8_t {
+    Decimal,     // atof
+    Integer,     // atoi
+    Truncated,   // atof, cut to a whole number where it is used
+};
+
+// One attribute of an FX entry, the slot it is read into and the range the checker holds it to.
 struct EventAttribute {
     const char* name;
     int slot;
-    bool integer;   // read as a whole number (atoi) rather than a decimal (atof)
+    Reading reading;
+    double lo, hi;   // lo == hi: any value
+};
+
+// An entry's start and end: music times from 0 to this.
+constexpr double EVENT_TIME_MAX = 1e6;
+
+// What an event does, beside acting on its target, as far as the checker follows it.
+enum EventEffect : uint8_t {
+    EFFECT_FADES = 1,            // starts its flash or skin: a fader that shows over a span
+    EFFECT_SWITCHES_LAYERED = 2, // switches the layered mode (with a target: when it is found)
+    EFFECT_SHOWS_SCENE = 4,      // a scene it names goes on screen
+    EFFECT_HITS_CAMERA = 8,      // a camera it names hits (only a camera has a hit)
+    EFFECT_ANY_THING = 16,       // acts on every thing of the scene engine, its objects too
+};
+
+struct StripColour {
+    uint8_t r, g, b;
 };
 
 // The event being played: its record's values, by name.
@@ -45,16 +71,21 @@ struct EventClass {
     const char* name;          // its class attribute ("" for the 3D kind any other class falls to)
     uint8_t code;              // class code in the event list
     EventTarget target;
+    int reach;                 // Flash, Skin, Layer: its name is looked up among the first `reach`
+    uint8_t effects;           // EventEffect bits
+    StripColour colour;        // its bars on the timeline strip
     const char* chosenBy;      // an attribute whose presence picks this kind, or null
     const EventAttribute* attributes;   // read in addition to the common ones
     int attributeCount;
     void (*play)(DemoEngine& engine, const EventCall& call);
 };
 
-// The first six flashes answer to events, though the paced update runs ten: stored shows keep
-// their event-driven flashes among the first six.
+// How far the events' names reach into the engine's arrays (the rows' reach and their play
+// functions' searches). The first six flashes answer to events, though the paced update runs
+// ten: stored shows keep their event-driven flashes among the first six.
 constexpr int EVENT_FLASHES = 6;
 constexpr int EVENT_SKINS = 31;
+constexpr int EVENT_LAYERS = 6;
 
 // The fade a flash or skin event starts its fader with, from the fader's settings before: the
 // event's steps (both, when neither is 0), blend mode and maximum alpha, where it gives a fade-in.
