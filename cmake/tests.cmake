@@ -56,7 +56,12 @@ foreach(dir ${TEST_DIRS})
     target_link_libraries(test_${part} PRIVATE testsupport PNG::PNG)
     add_dependencies(test_${part} stage)
   else()
-    target_link_libraries(test_${part} PRIVATE testsupport demo_${part} zylrecording )
+    # the module's own modules before the recording scene engine, which answers their zyl* calls
+    set(part_deps "")
+    foreach(d ${MODULE_DEPS_${part}})
+      list(APPEND part_deps demo_${d})
+    endforeach()
+    target_link_libraries(test_${part} PRIVATE testsupport demo_${part} ${part_deps} zylrecording )
   endif()
   # The whole-program tests drive a window by keyboard focus: no other window may open meanwhile.
   set(serial FALSE)
