@@ -166,7 +166,8 @@ CLI::Option* addCheck(CLI::App& app, const OptionRow& row, Options& out) {
                       return true;
                   },
                   row.help)
-        ->expected(0, 1);
+        ->expected(0, 1)
+        ->type_name("TEXT");
 }
 
 const OptionRow kOptions[] = {
