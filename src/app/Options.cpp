@@ -170,7 +170,7 @@ CLI::Option* addCheck(CLI::App& app, const OptionRow& row, Options& out) {
         ->type_name("TEXT");
 }
 
-const OptionRow kOptions[] = {
+constexpr OptionRow kOptions[] = {
     {"--windowed", "Open a window (resizable; the picture follows, letterboxed), without asking", addWindowed},
     {"--fullscreen",
      "Full screen at the desktop's size, letterboxed, without asking (with --size: the picture is drawn at that "
@@ -193,6 +193,23 @@ const OptionRow kOptions[] = {
      addNew},
     {"--check", "Check a script (default demotest.xml) and end", addCheck},
 };
+
+// Every row is a long option with its help and its function, and no two share a name.
+template <size_t N>
+constexpr bool everyRowComplete(const OptionRow (&rows)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        const char* name = rows[i].name;
+        if (!name || name[0] != '-' || name[1] != '-' || !name[2] || !rows[i].help || !rows[i].help[0] || !rows[i].add)
+            return false;
+        for (size_t j = 0; j < i; ++j) {
+            const char *a = name, *b = rows[j].name;
+            while (*a && *a == *b) ++a, ++b;
+            if (*a == *b) return false;
+        }
+    }
+    return true;
+}
+static_assert(everyRowComplete(kOptions), "an option row is incomplete or repeats a name");
 
 }  // namespace
 

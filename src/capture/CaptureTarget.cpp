@@ -22,12 +22,24 @@ namespace {
 // x264 at "veryfast" keeps a capture well ahead of the show's rendering; crf 18 is visually clean.
 // FFV1 version 3 with slices encodes on every core and checks each slice with a CRC.
 // A picture-sequence kind needs a muxer of its own for the sound.
-const OutputKind kKinds[] = {
+constexpr OutputKind kKinds[] = {
     {"mp4", "H.264 + AAC", false, "mp4", "libx264", "preset=veryfast:crf=18", "yuv420p", "aac", nullptr, true},
     {"mkv", "lossless FFV1 + FLAC", false, "matroska", "ffv1", "level=3:slices=4:slicecrc=1:g=1", "bgr0", "flac",
      nullptr, false},
     {"png", "numbered pictures + a WAV", true, "image2", "png", "", "rgb24", "pcm_s16le", "wav", false},
 };
+
+// Every row names its extension, its words, its muxer and codecs; a picture-sequence row names
+// the muxer of its sound file; the first row is a single file (the fallback).
+template <size_t N>
+constexpr bool everyRowComplete(const OutputKind (&rows)[N]) {
+    for (const OutputKind& k : rows)
+        if (!k.name || !k.name[0] || !k.inWords || !k.muxer || !k.videoCodec || !k.videoOptions || !k.pixelFormat ||
+            !k.audioCodec || k.frames != (k.audioMuxer != nullptr))
+            return false;
+    return !rows[0].frames;
+}
+static_assert(everyRowComplete(kKinds), "a capture kind row is incomplete");
 
 // The kind a folder or a frame pattern is written as: the first picture-sequence row.
 const OutputKind& sequenceKind() {
