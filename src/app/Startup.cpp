@@ -1,89 +1,60 @@
-// The start-up sequence, the one main loop and the orderly shutdown.
+// The start-up sequence, the one frame, the main loop and the orderly shutdown.
 #include "app/Startup.h"
 
 #include <GL/gl.h>
-
-#include <cstring>
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/AuthorMode.h"
 #include "app/Capture.h"
 #include "app/Options.h"
-#include "engine/ZYL_DemoEngine.h"
+#include "engine/script/ScriptCopy.h"
 #include "files/ShowFolder.h"
-#include "fx/Canvas.h"
 #include "fx/OrthoPass.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/StartupTimes.h"
-#include "twod/Scene2D.h"
 
 namespace {
-
-// Built before the engine and destroyed after it.
-Scene2D theLoadingScene;
-DemoEngine theEngine;
 
 constexpr int kScreenW = 800;
 constexpr int kScreenH = 600;
 constexpr int kColourBits = 32;
 
-// The show's picture when the window is not its size (after the engine, so it goes first).
-Canvas theCanvas;
-
-// Milliseconds of the last paced update; "long ago" at start, so the first pass updates.
-double lastTickTime = -1e12;
-
-// The keys of the current pass: held ones and quick taps since the last pass.
-bool passKeys[256] = {};
-bool passPresses[256] = {};
-
 }  // namespace
 
-Scene2D& loadingScene() { return theLoadingScene; }
-DemoEngine& engine() { return theEngine; }
-
-bool renderStep() {
-    theCanvas.begin();
-    theEngine.render();
-    theEngine.playEvents();
-    presentPicture();
-    return true;
-}
-
-void presentPicture() {
-    if (!theCanvas.active()) return;
+void Program::presentPicture() {
+    if (!canvas.active()) return;
     int w = 0, h = 0;
     platform::windowSize(w, h);
-    theCanvas.present(w, h);
+    canvas.present(w, h);
 }
 
-namespace {
 // What the loading picture and the first frames put on screen: the canvas when there is one.
-void showFrame() {
+void Program::showPicture() {
     presentPicture();
     platform::swapBuffers();
-    theCanvas.begin();
+    canvas.begin();
 }
-}  // namespace
 
-void pacedTicksUntil(double nowMs, bool& done) {
-    const double interval = theEngine.tickRate > 0 ? 1000.0 / theEngine.tickRate : 1e300;
-    if (lastTickTime < nowMs - 1000.0) lastTickTime = nowMs - interval;   // no catching up a stall
-    for (int n = 0; n < 1000 && lastTickTime + interval <= nowMs; ++n) {
-        if (theEngine.checkMusicEnd()) done = true;
-        theEngine.update();
-        lastTickTime += interval;
+void Program::pacedTicksUntil(double nowMs, bool& done) {
+    const double interval = engine.tickRate > 0 ? 1000.0 / engine.tickRate : 1e300;
+    if (lastTickMs < nowMs - 1000.0) lastTickMs = nowMs - interval;   // no catching up a stall
+    for (int n = 0; n < 1000 && lastTickMs + interval <= nowMs; ++n) {
+        if (engine.checkMusicEnd()) done = true;
+        engine.update();
+        lastTickMs += interval;
     }
 }
 
-void showLoadingScreen() {
-    Scene2D& scene = theLoadingScene;
+void Program::showLoadingScreen() {
+    Scene2D& scene = loadingScene;
     scene.init(kScreenW, kScreenH);
     scene.loadSceneFile(files::programDataFile("escena/load.z2d").c_str());   // the show's, or the program's
     const int w = kScreenW / 3;
@@ -95,23 +66,21 @@ void showLoadingScreen() {
         scene.setSlotSize(w, h, slot);
         scene.setSlotPosition(x, y, 0, slot);
     }
-    theCanvas.begin();
+    canvas.begin();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    showFrame();
+    showPicture();
     // A transparent black quad over the cleared frame, then the picture's sprites.
     beginOrtho(kScreenW, kScreenH, -1, 1);
     glColor4f(0, 0, 0, 0);
     drawQuad(0, 0, kScreenW, kScreenH);
     endOrtho();
     scene.draw();
-    showFrame();
+    showPicture();
 }
-
-namespace {
 
 // The project script's folder becomes the show's folder; the file is then read by its name.
 // Says which file it looked for, and where, when there is none.
-bool enterShowFolder(const Options& options) {
+bool Program::enterShowFolder(const Options& options) {
     std::string file = options.script.empty() ? "demotest.xml" : options.script;
     const size_t slash = file.find_last_of('/');
     if (slash != std::string::npos) {
@@ -126,7 +95,7 @@ bool enterShowFolder(const Options& options) {
         platform::warn("lumo", "no project script: \"%s\" is not a file name", options.script.c_str());
         return false;
     }
-    std::memcpy(theEngine.scriptFile, file.c_str(), file.size() + 1);
+    std::memcpy(engine.scriptFile, file.c_str(), file.size() + 1);
     if (access(file.c_str(), R_OK) != 0) {
         char here[4096] = "this folder";
         if (!getcwd(here, sizeof here)) std::strcpy(here, "this folder");
@@ -147,16 +116,16 @@ bool enterShowFolder(const Options& options) {
 //   no option        full screen in an 800 x 600 mode, asking for a window without one (as always);
 //   --fullscreen     the desktop's own size, never asking;
 //   --windowed/--size a window the user may resize;
-//   --capture        an off-screen window of --size.
+//   fixed            (a capture, the benchmarks) a window of --size, off screen for a capture.
 // The picture is the largest 4:3 rectangle inside the window (with --fullscreen --size, inside
 // the size asked for); when it is not the window's size, or the window may change size, it is
 // drawn on a canvas and scaled into the window with black bars.
-bool openShowWindow(const char* title, const Options& options, int& pictureWidth, int& pictureHeight) {
+bool Program::openShowWindow(const char* title, const Options& options, Screen screen, int& pictureWidth,
+                             int& pictureHeight) {
     using platform::WindowMode;
-    const bool capturing = !options.capture.empty();
     const bool sized = options.width > 0;
     WindowMode mode = WindowMode::ModeFullscreen;
-    if (capturing)
+    if (screen == Screen::FixedWindow)
         mode = WindowMode::Fixed;
     else if (options.fullscreen)
         mode = WindowMode::DesktopFullscreen;
@@ -175,7 +144,7 @@ bool openShowWindow(const char* title, const Options& options, int& pictureWidth
     pictureHeight = box.height > 0 ? box.height : kScreenH;
     const bool scaled = pictureWidth != windowWidth || pictureHeight != windowHeight;
     if (scaled || mode == WindowMode::Resizable) {
-        if (!theCanvas.setup(pictureWidth, pictureHeight)) {
+        if (!canvas.setup(pictureWidth, pictureHeight)) {
             pictureWidth = windowWidth;
             pictureHeight = windowHeight;
         }
@@ -183,110 +152,128 @@ bool openShowWindow(const char* title, const Options& options, int& pictureWidth
     return true;
 }
 
-}  // namespace
+int Program::start(const Options& options, uint32_t expectedScriptSum, Screen screen) {
+    using startup_times::Span;
+    using startup_times::Stage;
+    startup_times::enabled();   // LUMO_TIMING's clock starts here
+    const bool fixed = screen == Screen::FixedWindow;
+    if (!enterShowFolder(options)) return 255;
+    author = options.author && !fixed;
+    // The built-in sum belongs to the shipped script: an author's own script, or the author
+    // mode, is not held to it.
+    const bool checkSum = options.script.empty() && !options.author;
+    script::Copy copy;   // the one read of the script: every section is loaded from it
+    {
+        Span script(Stage::Script);
+        std::string error;
+        const bool read = script::readCopy(engine.scriptFile, copy, error);
+        if (checkSum && !engine.verifyScript(copy.bytes, expectedScriptSum)) return 255;
+        if (!read) {
+            platform::warn("script", "%s", error.c_str());
+            platform::messageBox("Fatal Error :\n Script File information appears to be CORRUPT or INCORRECT",
+                                 "XML parser Error", platform::Buttons::Ok, platform::Icon::Information);
+            return 255;
+        }
+    }
+    if (fixed && options.haveFrom)
+        engine.startTimeAsked = options.from;
+    else if (options.haveStart)
+        engine.startTimeAsked = options.start;
+    if (options.noSound) setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    // After the header (the window takes its name): the language, the window, the loading picture.
+    const auto openWindow = [&] {
+        char windowTitle[200];
+        std::snprintf(windowTitle, sizeof windowTitle, "%s%s", engine.demoName, author ? " - author mode" : "");
+        const bool english = options.english >= 0
+                                 ? options.english == 1
+                                 : platform::messageBox("English text?", "Language", platform::Buttons::YesNo,
+                                                        platform::Icon::Question,
+                                                        platform::Answer::No) == platform::Answer::Yes;
+        if (english) engine.scroller.useEnglish();
+        int pictureWidth = 0, pictureHeight = 0;
+        {
+            Span window(Stage::Window);
+            if (!openShowWindow(windowTitle, options, screen, pictureWidth, pictureHeight)) return false;
+            platform::setVsync(options.vsync && !fixed);
+            showLoadingScreen();
+        }
+        engine.initialise(float(pictureWidth), float(pictureHeight), kColourBits);
+        engine.setLoop(!fixed);
+        return true;
+    };
+    if (!engine.loadShow(copy, openWindow)) return 0;
+
+    engine.render();
+    showPicture();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    showPicture();
+    if (warmUp) {
+        // Everything the timeline draws, drawn once off the show's frames (first use is slow).
+        Span warm(Stage::WarmUp);
+        engine.warmUpDrawing();
+    }
+    {
+        Span music(Stage::Music);
+        engine.startMusic(0);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    engine.tickRate = SHOW_TICK_RATE;
+    if (author) author::begin(engine);
+    return STARTED;
+}
+
+bool Program::frame(FrameEnd end) {
+    bool done = false;
+    pacedTicksUntil(author ? author::showClockMs() : platform::tickMs(), done);
+    const bool drawn = end == FrameEnd::ReadBack || platform::active;
+    if (drawn) {
+        canvas.begin();
+        engine.render();
+        engine.playEvents();
+        presentPicture();
+    }
+    if (end == FrameEnd::ReadBack) return !done;
+    if (author && drawn) {
+        int w = 0, h = 0;
+        platform::windowSize(w, h);
+        author::afterRender(engine, w, h);
+    }
+    platform::takeKeyPresses(passKeys, passPresses);
+    if (passKeys[platform::VK_ESCAPE]) return false;
+    platform::swapBuffers();
+    startup_times::firstFrame();
+    engine.handleKeys(passKeys, passPresses);
+    if (author) author::frame(engine, passKeys, passPresses, platform::tickMs());
+    return !done;
+}
+
+int Program::run() {
+    for (;;) {
+        bool quit = false;
+        if (platform::pumpMessage(quit, exitCode)) {
+            if (quit) return exitCode;
+            continue;
+        }
+        if (!frame(FrameEnd::Shown)) return exitCode;
+    }
+}
+
+void Program::stop() {
+    engine.shutdown();
+    canvas.release();
+    platform::closeWindow();
+}
 
 int runShow(uint32_t expectedScriptSum) { return runShow(expectedScriptSum, Options{}); }
 
 int runShow(uint32_t expectedScriptSum, const Options& options) {
-    using startup_times::Span;
-    using startup_times::Stage;
-    startup_times::enabled();   // LUMO_TIMING's clock starts here
     const bool capturing = !options.capture.empty();
     if (capturing && !capture_run::prepare(options)) return 1;
-    if (!enterShowFolder(options)) return 255;
-    const char* scriptFile = theEngine.scriptFile;
-    // The built-in sum belongs to the shipped script: an author's own script, or the author
-    // mode, is not held to it.
-    const bool checkSum = options.script.empty() && !options.author;
-    {
-        Span script(Stage::Script);
-        if (checkSum && !theEngine.verifyScript(scriptFile, expectedScriptSum)) return 255;
-        theEngine.loadProjectHeader(scriptFile);
-    }
-    if (options.haveStart) theEngine.startTime = options.start;
-    if (capturing && options.haveFrom) theEngine.startTime = options.from;
-    if (options.noSound) setenv("SDL_AUDIODRIVER", "dummy", 1);
-
-    char windowTitle[200];
-    std::snprintf(windowTitle, sizeof windowTitle, "%s%s", theEngine.demoName, options.author ? " - author mode" : "");
-
-    const bool english = options.english >= 0
-                             ? options.english == 1
-                             : platform::messageBox("English text?", "Language", platform::Buttons::YesNo,
-                                                    platform::Icon::Question,
-                                                    platform::Answer::No) == platform::Answer::Yes;
-    if (english) theEngine.scroller.useEnglish();
-
-    int pictureWidth = 0, pictureHeight = 0;
-    {
-        Span window(Stage::Window);
-        if (!openShowWindow(windowTitle, options, pictureWidth, pictureHeight)) return 0;
-        platform::setVsync(options.vsync && !capturing);
-        showLoadingScreen();
-    }
-    theEngine.initialise(float(pictureWidth), float(pictureHeight), kColourBits);
-    theEngine.setLoop(!capturing);
-
-    theEngine.render();
-    showFrame();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    showFrame();
-
-    {
-        Span script(Stage::Script);
-        theEngine.loadEffectList(scriptFile);
-    }
-    {
-        // Everything the timeline draws, drawn once off the show's frames (first use is slow).
-        Span warmUp(Stage::WarmUp);
-        theEngine.warmUpDrawing();
-    }
-    {
-        Span music(Stage::Music);
-        theEngine.startMusic(0);
-    }
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    theEngine.tickRate = SHOW_TICK_RATE;
-    if (options.author && !capturing) author::begin(theEngine);
-    if (capturing) {
-        const int status = capture_run::run(options);
-        theEngine.shutdown();
-        theCanvas.release();
-        platform::closeWindow();
-        return status;
-    }
-
-    bool done = false;
-    int exitCode = 0;
-    while (!done) {
-        bool quit = false;
-        if (platform::pumpMessage(quit, exitCode)) {
-            if (quit) done = true;
-            continue;
-        }
-        if (platform::active && !renderStep()) {
-            done = true;
-            continue;
-        }
-        if (options.author && platform::active) {
-            int w = 0, h = 0;
-            platform::windowSize(w, h);
-            author::afterRender(theEngine, w, h);
-        }
-        platform::takeKeyPresses(passKeys, passPresses);
-        if (passKeys[platform::VK_ESCAPE]) {
-            done = true;
-        } else {
-            platform::swapBuffers();
-            startup_times::firstFrame();
-            theEngine.handleKeys(passKeys, passPresses);
-            if (options.author) author::frame(theEngine, passKeys, passPresses, platform::tickMs());
-            pacedTicksUntil(options.author ? author::showClockMs() : platform::tickMs(), done);
-        }
-    }
-
-    theEngine.shutdown();
-    theCanvas.release();
-    platform::closeWindow();
-    return exitCode;
+    const auto program = std::make_unique<Program>();
+    int status = program->start(options, expectedScriptSum, capturing ? Screen::FixedWindow : Screen::Live);
+    if (status != Program::STARTED) return status;
+    status = capturing ? capture_run::run(*program, options) : program->run();
+    program->stop();
+    return status;
 }
