@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "app/Options.h"
-#include "app/Startup.h"
+#include "app/Program.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Platform.h"
 

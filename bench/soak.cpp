@@ -25,7 +25,7 @@
 
 #include "ProcStatus.h"
 #include "app/Options.h"
-#include "app/Startup.h"
+#include "app/Program.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/HeapTuning.h"
 #include "platform/Platform.h"

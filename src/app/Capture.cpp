@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/Options.h"
-#include "app/Startup.h"
+#include "app/Program.h"
 #include "capture/AudioPacing.h"
 #include "capture/BackgroundWriter.h"
 #include "capture/CaptureTarget.h"

@@ -63,7 +63,6 @@ bool DemoEngine::loadShow(const script::Copy& copy, const std::function<bool()>&
         Span meshes(Stage::SceneMeshes);
         zylPreCacheAll();
     }
-    tickRate = 30;
     Span script(Stage::Script);
     loadEffectList(copy.doc);
     events.rewind();

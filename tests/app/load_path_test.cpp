@@ -10,7 +10,7 @@
 
 #include "app/AuthorMode.h"
 #include "app/Options.h"
-#include "app/Startup.h"
+#include "app/Program.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Platform.h"
 #include "support/TestMusic.h"
@@ -77,6 +77,7 @@ TEST_F(LoadPath, F9ReadsTheHeaderAndPreCaches) {
     EXPECT_NE(e.music.channel, 0u) << "the new music plays";
     EXPECT_NEAR(e.musicTime(), 1.5f, 0.05f) << "from the new start time";
     EXPECT_STREQ(e.scroller.line(0), "after");
+    EXPECT_EQ(e.tickRate, SHOW_TICK_RATE) << "the faders keep the show's rate";
     EXPECT_EQ(loadCalls(), (std::vector<std::string>{"zylSetInterActive(1)", "zylParseXMLText(demotest.xml)",
                                                      "zylPreCacheAll()"}));
 
@@ -104,6 +105,7 @@ TEST_F(LoadPath, StartUpF9AndTheAuthorsReloadLoadInOneOrder) {
     recording::reset();
     ASSERT_TRUE(author::reloadAtCurrentTime(e)) << author::lastError();
     EXPECT_EQ(loadCalls(), atStart) << "the author's reload";
+    EXPECT_EQ(e.tickRate, SHOW_TICK_RATE);
     EXPECT_EQ(recording::sceneText, text);
     EXPECT_STREQ(e.scroller.line(0), "same");
 }
