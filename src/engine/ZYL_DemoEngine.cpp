@@ -64,8 +64,7 @@ bool DemoEngine::loadShow(const script::Copy& copy, const std::function<bool()>&
         zylPreCacheAll();
     }
     Span script(Stage::Script);
-    loadEffectList(copy.doc);
-    events.rewind();
+    loadEffectList(copy.doc);   // starts the list over (rewinding it now would unset what it read)
     return true;
 }
 

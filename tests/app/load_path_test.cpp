@@ -12,6 +12,7 @@
 #include "app/Options.h"
 #include "app/Program.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "engine/script/EventClasses.h"
 #include "platform/Platform.h"
 #include "support/TestMusic.h"
 #include "support/TestSupport.h"
@@ -22,6 +23,7 @@ namespace {
 std::string script(const std::string& header, const char* line) {
     return "<?xml version=\"1.0\" ?>\n<demoproject>\n<engineDEMO " + header +
            " loadactions=\"1\" interactive=\"1\">\n<FX type=\"3d\" name=\"room\" start=\"0\" end=\"1\"/>\n"
+           "<FX type=\"2d\" class=\"flash\" name=\"white\" start=\"0.5\" end=\"1\" maxalpha=\"0.25\"/>\n"
            "</engineDEMO>\n<engine2D>\n"
            "<object name=\"white\" class=\"flash\" fadein=\"0.5\" fadeout=\"0.5\"><color r=\"1\" g=\"1\" b=\"1\"/></object>\n"
            "</engine2D>\n<greetings lang=\"en\">\n<line>" +
@@ -96,16 +98,25 @@ TEST_F(LoadPath, StartUpF9AndTheAuthorsReloadLoadInOneOrder) {
     const std::vector<std::string> atStart = loadCalls();
     ASSERT_EQ(atStart.size(), 3u);
     EXPECT_EQ(recording::sceneText, text);
+    // The timeline keeps what its entries say, whichever load read it.
+    const auto maxAlpha = [&] {
+        for (int i = 0; i < e.events.count(); ++i)
+            if (std::string(e.events.record(i).name) == "white") return e.events.record(i).params[slot::MAX_ALPHA];
+        return -1.0f;
+    };
+    EXPECT_FLOAT_EQ(maxAlpha(), 0.25f);
 
     recording::reset();
     e.reloadShow();
     EXPECT_EQ(loadCalls(), atStart) << "F9";
     EXPECT_EQ(recording::sceneText, text);
+    EXPECT_FLOAT_EQ(maxAlpha(), 0.25f);
 
     recording::reset();
     ASSERT_TRUE(author::reloadAtCurrentTime(e)) << author::lastError();
     EXPECT_EQ(loadCalls(), atStart) << "the author's reload";
     EXPECT_EQ(e.tickRate, SHOW_TICK_RATE);
+    EXPECT_FLOAT_EQ(maxAlpha(), 0.25f);
     EXPECT_EQ(recording::sceneText, text);
     EXPECT_STREQ(e.scroller.line(0), "same");
 }
