@@ -94,21 +94,23 @@ void report(const char* when) {
 }
 
 std::unique_ptr<Program> program;
+bool keys[256], presses[256];
 
-// One frame of the program at the next tick of the clock; `key` tapped during it when given.
+// One frame of the program at the next tick of the clock; `key` pressed after it when given
+// (only the key's action runs on the quickened clock).
 void frame(int key = 0) {
     clockMs += FRAME_MS;
     bool quit = false;
     int code = 0;
     while (platform::pumpMessage(quit, code)) {
     }
-    if (key) {
-        platform::applyKey(key, true, false);
-        platform::applyKey(key, false, false);
-        stepPerReading = 250;
-    }
     program->frame(FrameEnd::Shown);
+    if (!key) return;
+    keys[key] = presses[key] = true;
+    stepPerReading = 250;
+    program->engine.handleKeys(keys, presses);
     stepPerReading = 0;
+    keys[key] = presses[key] = false;
 }
 
 }  // namespace
