@@ -132,6 +132,45 @@ TEST_F(StartupTest, AScriptItCannotStartWithEndsBeforeAnyWindow) {
     }
 }
 
+// The window the options ask for and the size the show's picture is drawn at: a window of
+// another shape letterboxes the show on a canvas, a resizable one draws on a canvas too.
+TEST_F(StartupTest, TheWindowAndThePictureFollowTheOptions) {
+    testing_support::writeFile("demotest.xml", kScript);
+    testing_support::DialogRecorder dialogs(platform::Answer::Yes);
+    struct Case {
+        const char* what;
+        bool windowed;
+        int width, height;              // --size (0: none)
+        int pictureWidth, pictureHeight;
+        bool canvas;
+    };
+    const Case cases[] = {
+        {"no option", false, 0, 0, 800, 600, false},
+        {"--windowed", true, 0, 0, 800, 600, true},
+        {"--size 1000x500", false, 1000, 500, 666, 500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Options options;
+        options.english = 1;
+        options.windowed = c.windowed;
+        options.width = c.width;
+        options.height = c.height;
+        auto show = std::make_unique<Program>();
+        ASSERT_EQ(show->start(options, byteSum(kScript), Screen::Live), Program::STARTED);
+        int w = 0, h = 0;
+        platform::windowSize(w, h);
+        EXPECT_EQ(w, c.width ? c.width : 800);
+        EXPECT_EQ(h, c.height ? c.height : 600);
+        EXPECT_EQ(int(show->engine.screenWidth), c.pictureWidth);
+        EXPECT_EQ(int(show->engine.screenHeight), c.pictureHeight);
+        EXPECT_EQ(show->canvas.active(), c.canvas);
+        EXPECT_TRUE(show->frame(FrameEnd::Shown));
+        show->stop();
+        EXPECT_FALSE(platform::windowOpen());
+    }
+}
+
 // The faders step at the show's rate whatever the frame rate: 90 updates a second of clock at
 // 60 and at 20 frames a second, as a capture steps them; a stall is not caught up.
 TEST_F(StartupTest, PacedUpdatesKeepTheShowsRateWhateverTheFrameRate) {
