@@ -1,6 +1,6 @@
-// The shipped show on a clock of frames, off screen, for the frame benchmarks: the same start-up
-// and the same per-frame steps as the show's main loop, but the music time advances by exactly
-// one frame per step, so two runs render the same frames.
+// The shipped show on a clock of frames, off screen, for the frame benchmarks: the program's own
+// start-up and frame, but the music time advances by exactly one frame per step, so two runs
+// render the same frames.
 #pragma once
 
 #include <GL/gl.h>
@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
-#include "app/Startup.h"
+#include "app/Options.h"
+#include "app/Program.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Platform.h"
 #include "sound/AudioBackend.h"
@@ -28,45 +30,43 @@ inline void noteEvent(const char* name, float musicTime) {
                   name ? name : "?", double(musicTime));
 }
 
-// Starts the show from the current folder (a staged show), as the program does, or without
-// the warm-up drawing after loading (to measure what it saves). False when it cannot.
+// The program, started by its own start-up and run by its own frame.
+inline std::unique_ptr<Program> program;
+inline DemoEngine& engine() { return program->engine; }
+
+// Starts the show from the current folder (a staged show) as the program starts a capture, or
+// without the warm-up drawing after loading (to measure what it saves). False when it cannot.
 inline bool start(int width, int height, bool warmUp = true) {
     setenv("DEMO_DIALOGS", "stderr", 0);
     platform::useOffscreenWindows();
     platform::setClockSource(frameClock);
     audio::forceSilent(true);
     audio::setClock(frameClock);
-    DemoEngine& e = engine();
-    e.loadProjectHeader("demotest.xml");
-    if (!platform::openWindow("bench", width, height, 32, false)) return false;
-    platform::setVsync(false);
-    showLoadingScreen();
-    e.initialise(float(width), float(height), 32);
-    e.setLoop(false);
-    e.render();
-    platform::swapBuffers();
-    e.loadEffectList("demotest.xml");
-    if (warmUp) e.warmUpDrawing();
-    e.startMusic(0);
-    e.tickRate = SHOW_TICK_RATE;
-    e.onEventPlayed = noteEvent;
+    Options options;
+    options.script = "demotest.xml";   // the staged show's, not held to the built-in byte sum
+    options.width = width;
+    options.height = height;
+    options.english = 0;
+    options.vsync = false;
+    program = std::make_unique<Program>();
+    program->warmUp = warmUp;
+    if (program->start(options, 0, Screen::FixedWindow) != Program::STARTED) return false;
+    program->engine.onEventPlayed = noteEvent;
     return true;
 }
 
-// One frame at `ms` on the frame clock: the main loop's render, events, swap and updates.
-// glFinish makes the frame's whole cost land inside it. Sets `done` at the music's end.
+// One frame at `ms` on the frame clock: the program's own frame (paced updates, render, events,
+// swap, keys). glFinish makes the frame's whole cost land inside it. Sets `done` at the music's end.
 inline void frame(double ms, bool& done) {
     eventsOfFrame[0] = '\0';
     clockMs = ms;
-    renderStep();
-    platform::swapBuffers();
-    pacedTicksUntil(ms, done);
+    if (!program->frame(FrameEnd::Shown)) done = true;
     glFinish();
 }
 
 inline void stop() {
-    engine().shutdown();
-    platform::closeWindow();
+    program->stop();
+    program.reset();
 }
 
 // The sections of the shipped show's timeline, by music time.

@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
     if (!started) return 1;
     const long loadAll = allCount.load(), loadOurs = ourCount_.load(), loadNew = ourNewCount.load();
     for (Site& s : sites) s = Site{};
-    DemoEngine& e = engine();
+    DemoEngine& e = headless::engine();
     std::vector<FrameCount> frames;
     frames.reserve(size_t(fps * 200));
     std::vector<std::string> events;

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     std::printf("start-up %.0f ms (%s the warm-up drawing)\n",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loading).count(),
                 warmUp ? "with" : "without");
-    DemoEngine& e = engine();
+    DemoEngine& e = headless::engine();
     e.setLoop(true);
 
     std::vector<FrameTime> frames;

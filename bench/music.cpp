@@ -52,8 +52,7 @@ double mixingSpeed(const std::string& path, bool module, double seconds) {
     fakeMs = 0;
     MusicPlayer player;
     player.setLooping(true);
-    if (module) player.loadModuleAndPlay(path.c_str(), 0);
-    else player.loadStreamAndPlay(path.c_str(), 0);
+    player.loadAndPlay(module ? MusicKind::Module : MusicKind::Stream, path.c_str(), 0);
     const auto start = std::chrono::steady_clock::now();
     for (double ms = 20; ms <= seconds * 1000; ms += 20) {
         fakeMs = ms;
@@ -71,7 +70,7 @@ double mixingSpeed(const std::string& path, bool module, double seconds) {
 void timeError(const std::string& path) {
     MusicPlayer player;
     player.setLooping(true);
-    player.loadStreamAndPlay(path.c_str(), 0);
+    player.loadAndPlay(MusicKind::Stream, path.c_str(), 0);
     if (!audio::hasDevice()) {
         std::printf("music time: no audio device, nothing to compare\n");
         player.free();
@@ -133,8 +132,7 @@ void record(const int16_t* frames, int count, void* user) {
 }
 
 void load(MusicPlayer& player, const std::string& path, bool module) {
-    if (module) player.loadModuleAndPlay(path.c_str(), 0);
-    else player.loadStreamAndPlay(path.c_str(), 0);
+    player.loadAndPlay(module ? MusicKind::Module : MusicKind::Stream, path.c_str(), 0);
 }
 
 // The tune from `fromSeconds` on, for `seconds` or to its end, from its decoder alone: what a

@@ -3,15 +3,18 @@
 //   cmake --build build/release --target bench_show stage
 //   cd build/release/show && xvfb-run -a -s "-screen 0 1024x768x24" ../bench_show
 //
-// Runs the show's own start-up steps from the current folder (a staged show) and plays it once
-// through, exactly as the main loop does (render, events, swap, paced tick), counting frames in
-// each section of the timeline by music time. Takes as long as the music (about two minutes).
+// Runs the program's own start-up from the current folder (a staged show) in a fixed window and
+// plays it once through by the program's own frame, counting frames in each section of the
+// timeline by music time. Takes as long as the music (about two minutes).
 #include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Startup.h"
+#include <memory>
+
+#include "app/Options.h"
+#include "app/Program.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Platform.h"
 
@@ -28,16 +31,13 @@ struct Section {
 
 int main() {
     setenv("DEMO_DIALOGS", "stderr", 0);
-    DemoEngine& e = engine();
-    e.loadProjectHeader("demotest.xml");
-    if (!platform::openWindow("bench", 800, 600, 32, false)) return 1;
-    showLoadingScreen();
-    e.initialise(800, 600, 32);
-    e.setLoop(false);
-    e.render();
-    e.loadEffectList("demotest.xml");
-    e.startMusic(0);
-    e.tickRate = 90;
+    Options options;
+    options.script = "demotest.xml";   // the staged show's, not held to the built-in byte sum
+    options.english = 0;
+    options.vsync = false;
+    const auto program = std::make_unique<Program>();
+    if (program->start(options, 0, Screen::FixedWindow) != Program::STARTED) return 1;
+    DemoEngine& e = program->engine;
 
     Section sections[] = {{"intro: tree, logo, glow", 0},          {"build: tunnel, knot, glow", 15.36f},
                           {"main: fountain in a trail layer", 30.72f}, {"main: cubes, crystal, glow", 46.08f},
@@ -54,9 +54,7 @@ int main() {
         while (platform::pumpMessage(quit, code)) {
         }
         const float t = e.music.musicTime();
-        renderStep();
-        platform::swapBuffers();
-        pacedTicksUntil(platform::tickMs(), done);
+        done = !program->frame(FrameEnd::Shown);
         const double now = platform::tickMs();
         int s = count - 1;
         while (s > 0 && t < sections[s].from) --s;
@@ -71,7 +69,6 @@ int main() {
     for (const Section& s : sections)
         std::printf("%-34s %8.1f   (%.2f s)\n", s.name, s.ms > 0 ? s.frames * 1000.0 / s.ms : 0.0, s.from);
     std::printf("%-34s %8.1f\n", "whole show", total * 1000.0 / (platform::tickMs() - start));
-    e.shutdown();
-    platform::closeWindow();
+    program->stop();
     return 0;
 }

@@ -19,15 +19,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "ProcStatus.h"
-#include "app/Startup.h"
+#include "app/Options.h"
+#include "app/Program.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/HeapTuning.h"
 #include "platform/Platform.h"
-#include "scene3d/zylEngine.h"
 #include "sound/AudioBackend.h"
 
 namespace {
@@ -92,24 +93,24 @@ void report(const char* when) {
     std::fflush(stdout);
 }
 
-DemoEngine& e = engine();
+std::unique_ptr<Program> program;
 bool keys[256], presses[256];
 
-// One frame of the main loop at the next tick of the clock; `key` pressed during it when given.
+// One frame of the program at the next tick of the clock; `key` pressed after it when given
+// (only the key's action runs on the quickened clock).
 void frame(int key = 0) {
     clockMs += FRAME_MS;
-    bool done = false, quit = false;
+    bool quit = false;
     int code = 0;
     while (platform::pumpMessage(quit, code)) {
     }
-    pacedTicksUntil(clockMs, done);
-    renderStep();
-    platform::swapBuffers();
-    if (key) keys[key] = presses[key] = true;
+    program->frame(FrameEnd::Shown);
+    if (!key) return;
+    keys[key] = presses[key] = true;
     stepPerReading = 250;
-    e.handleKeys(keys, presses);
+    program->engine.handleKeys(keys, presses);
     stepPerReading = 0;
-    if (key) keys[key] = presses[key] = false;
+    keys[key] = presses[key] = false;
 }
 
 }  // namespace
@@ -128,17 +129,14 @@ int main(int argc, char** argv) {
     platform::setClockSource(soakClock);
     audio::forceSilent(true);
     audio::setClock(soakClock);
-    std::strcpy(e.scriptFile, "soak.xml");
-    e.loadProjectHeader("soak.xml");
-    if (!platform::openWindow("soak", 800, 600, 32, false)) return 1;
-    showLoadingScreen();
-    e.initialise(800, 600, 32);
-    zylSetInterActive(0);   // no summary line on every reload
+    Options options;
+    options.script = "soak.xml";
+    options.english = 0;
+    options.vsync = false;
+    program = std::make_unique<Program>();
+    if (program->start(options, 0, Screen::FixedWindow) != Program::STARTED) return 1;
+    DemoEngine& e = program->engine;
     e.setLoop(true);
-    e.render();
-    e.loadEffectList("soak.xml");
-    e.startMusic(0);
-    e.tickRate = SHOW_TICK_RATE;
 
     // Between loops the presses are spread evenly, F9 and Home in turn, a few frames apart.
     const int perGap = (presses * 2 + loops - 1) / loops;
@@ -165,7 +163,6 @@ int main(int argc, char** argv) {
     std::printf("%d loops, %d presses, %.0f s of show time in %.0f s; peak resident %ld KB\n", loopsDone, pressed,
                 (platform::tickMs() - start) / 1000,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count(), statusKb("VmHWM:"));
-    e.shutdown();
-    platform::closeWindow();
+    program->stop();
     return 0;
 }

@@ -16,7 +16,6 @@
 #include "overlay/TimelineStrip.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-#include "scene3d/zylEngine.h"
 
 namespace author {
 
@@ -92,10 +91,7 @@ void holdTime(DemoEngine& engine, bool hold) {
     }
     const float t = engine.heldTime;
     engine.timeHeld = false;
-    if (engine.musicIsStream)
-        engine.music.loadStreamAndPlay(engine.musicFile, 0);
-    else if (engine.musicIsModule)
-        engine.music.loadModuleAndPlay(engine.musicFile, 0);
+    engine.loadMusic(0);
     engine.music.setPositionMusicTime(t);
 }
 
@@ -135,8 +131,8 @@ void notePlayed(const char* name, float musicTime) { recent.note(name, musicTime
 // The music's length in seconds (orders for a module), or the timeline's end without music.
 float showLength(const DemoEngine& engine) {
     float length = 0;
-    if (engine.musicIsStream) length = float(engine.music.endPosition) / (44100.0f * 4.0f);
-    if (engine.musicIsModule) length = float(engine.music.endPosition);
+    if (engine.musicKind == MusicKind::Stream) length = float(engine.music.endPosition) / (44100.0f * 4.0f);
+    if (engine.musicKind == MusicKind::Module) length = float(engine.music.endPosition);
     for (int i = 0; i < engine.events.count(); ++i) length = std::max(length, engine.events.record(i).end);
     return length > 0 ? length : 1.0f;
 }
@@ -177,21 +173,12 @@ bool reloadAtCurrentTime(DemoEngine& engine) {
     const float t = engine.musicTime();
     char musicBefore[sizeof engine.musicFile];
     std::memcpy(musicBefore, engine.musicFile, sizeof musicBefore);
-    const bool streamBefore = engine.musicIsStream;
-    engine.loadProjectHeader(copy.doc);
-    engine.loadObjects2D(copy.doc);
-    engine.rememberStartState();
-    engine.loadScenes(copy.bytes);
-    zylPreCacheAll();
-    engine.loadGreetingsAndKeys(copy.doc);
-    engine.loadEffectList(copy.doc);
+    const MusicKind kindBefore = engine.musicKind;
+    engine.loadShow(copy);
     // Another tune: it plays on from the same music time (a held clock picks it up on resume).
-    if (!engine.timeHeld && (std::strcmp(musicBefore, engine.musicFile) != 0 || streamBefore != engine.musicIsStream)) {
+    if (!engine.timeHeld && (std::strcmp(musicBefore, engine.musicFile) != 0 || kindBefore != engine.musicKind)) {
         engine.music.free();
-        if (engine.musicIsStream)
-            engine.music.loadStreamAndPlay(engine.musicFile, 0);
-        else if (engine.musicIsModule)
-            engine.music.loadModuleAndPlay(engine.musicFile, 0);
+        engine.loadMusic(0);
         engine.music.setPositionMusicTime(t);
     }
     seekTo(engine, t);

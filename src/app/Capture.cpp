@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/Options.h"
-#include "app/Startup.h"
+#include "app/Program.h"
 #include "capture/AudioPacing.h"
 #include "capture/BackgroundWriter.h"
 #include "capture/CaptureTarget.h"
@@ -64,8 +64,8 @@ bool prepare(const Options& options) {
     return true;
 }
 
-int run(const Options& options) {
-    DemoEngine& show = engine();
+int run(Program& program, const Options& options) {
+    DemoEngine& show = program.engine;
     int w = 0, h = 0;
     platform::windowSize(w, h);
     const float from = show.startTime;
@@ -117,10 +117,8 @@ int run(const Options& options) {
 
     for (int64_t i = -history; i < total && ok && !interrupted; ++i) {
         frameClockMs = startMs + double(i) * 1000.0 / options.fps;
-        bool done = false;
-        pacedTicksUntil(frameClockMs, done);
         const double t0 = wall();
-        renderStep();
+        program.frame(FrameEnd::ReadBack);   // the paced updates due by the frame's time, then its picture
         if (i < 0) {
             frameClockMs = startMs + double(i + 1) * 1000.0 / options.fps;
             show.music.musicTime();   // the sound of a dropped frame is dropped too

@@ -2,6 +2,7 @@
 #pragma once
 
 struct Options;
+struct Program;
 
 namespace capture_run {
 
@@ -9,7 +10,8 @@ namespace capture_run {
 // output's name taken from the folder the command was run in (start-up then enters the show's
 // folder). False, said on standard error, when that folder cannot be known.
 bool prepare(const Options& options);
-// After start-up: renders and writes every frame. Returns the process status.
-int run(const Options& options);
+// After start-up: renders and writes every frame, each by the program's own frame. Returns the
+// process status.
+int run(Program& program, const Options& options);
 
 }  // namespace capture_run

@@ -6,8 +6,8 @@
 
 float DemoEngine::musicEndTime() {
     if (!music.channel) return 0;
-    if (musicIsModule) return float(music.endPosition);   // a module's music time counts orders
-    return musicIsStream ? float(music.lengthSeconds()) : 0.0f;
+    if (musicKind == MusicKind::Module) return float(music.endPosition);   // a module's music time counts orders
+    return musicKind == MusicKind::Stream ? float(music.lengthSeconds()) : 0.0f;
 }
 
 float DemoEngine::withinMusic(float musicTime) {
@@ -18,6 +18,6 @@ float DemoEngine::withinMusic(float musicTime) {
 
 float DemoEngine::secondsWithinMusic(float seconds) {
     const float t = std::isfinite(seconds) ? std::max(0.0f, seconds) : 0.0f;
-    const float end = (musicIsStream || musicIsModule) && music.channel ? float(music.lengthSeconds()) : 0.0f;
+    const float end = hasMusic() && music.channel ? float(music.lengthSeconds()) : 0.0f;
     return end > 0 ? std::min(t, end) : t;
 }

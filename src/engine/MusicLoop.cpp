@@ -6,7 +6,7 @@
 void DemoEngine::update() {
     // The greetings follow the music's seconds (loops included), so a jump or a capture shows the
     // lines a run would; a show without music has no time: its greetings follow the clock.
-    if (musicIsStream || musicIsModule)
+    if (hasMusic())
         scroller.showAt(double(loopsPlayed) * music.lengthSeconds() + showSeconds());
     else
         scroller.update();
@@ -29,10 +29,7 @@ bool DemoEngine::checkMusicEnd() {
 
 void DemoEngine::startMusic(unsigned offset) {
     loopsPlayed = 0;
-    if (musicIsStream)
-        music.loadStreamAndPlay(musicFile, offset);
-    else if (musicIsModule)
-        music.loadModuleAndPlay(musicFile, offset);
+    loadMusic(offset);
     if (startTime > secondsWithinMusic(startTime))
         platform::warn("music", "the start time %.2f s lies past the music's end: the show starts at %.2f s",
                        double(startTime), double(secondsWithinMusic(startTime)));
@@ -40,5 +37,5 @@ void DemoEngine::startMusic(unsigned offset) {
 }
 
 void DemoEngine::stopMusic() {
-    if (musicIsStream || musicIsModule) music.free();
+    if (hasMusic()) music.free();
 }

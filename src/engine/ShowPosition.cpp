@@ -17,18 +17,18 @@ constexpr long REPLAY_TICKS_MAX = 200000;
 
 bool DemoEngine::sceneFollowsMusic() const {
     // A show without music has no time: its scenes keep running on the real-time clock.
-    return (musicIsStream || musicIsModule) && zylSetShowTime != nullptr;
+    return hasMusic() && zylSetShowTime != nullptr;
 }
 
 double DemoEngine::showSeconds() {
-    if (!musicIsModule) return double(musicTime());
+    if (musicKind != MusicKind::Module) return double(musicTime());
     return timeHeld ? music.secondsAtMusicTime(heldTime) : music.playedSeconds();
 }
 
 void DemoEngine::playFromSeconds(float wanted) {
     const float seconds = secondsWithinMusic(wanted);
-    if (musicIsStream || musicIsModule) music.setPositionSeconds(seconds);
-    positionAt(musicIsModule ? musicTime() : seconds);
+    if (hasMusic()) music.setPositionSeconds(seconds);
+    positionAt(musicKind == MusicKind::Module ? musicTime() : seconds);
 }
 
 void DemoEngine::sceneEngineAt(double seconds) {
@@ -138,7 +138,7 @@ void DemoEngine::positionAt(float musicTime) {
     }
     stepFadersTo(t);
     // A module's music time is a whole order: the scene goes to the sound's own seconds within it.
-    const bool atTheMusic = musicIsModule && float(t) == this->musicTime();
+    const bool atTheMusic = musicKind == MusicKind::Module && float(t) == this->musicTime();
     sceneEngineAt(atTheMusic ? showSeconds() : music.secondsAtMusicTime(float(t)));
     // Faders that have faded out are off, as the first frame of a run would leave them.
     for (int i = 0; i < SKIN_COUNT; ++i) {

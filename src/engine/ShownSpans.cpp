@@ -9,7 +9,7 @@
 
 float DemoEngine::musicTimeAfter(float from, double seconds) {
     if (!(seconds < 1e30)) return std::isnan(seconds) ? from : 1e30f;
-    if (!musicIsModule || !music.channel) return float(double(from) + seconds);
+    if (musicKind != MusicKind::Module || !music.channel) return float(double(from) + seconds);
     // A module's music time counts orders: the order whose sound holds the moment, and how far
     // into it the moment lies.
     const int orders = int(music.endPosition);

@@ -1,6 +1,8 @@
-// The engine object: construction, set-up with the scene engine and the 2D objects, shutdown.
+// The engine object: construction, set-up with the scene engine, the one load path, shutdown.
 #include "engine/ZYL_DemoEngine.h"
 
+#include "engine/script/ScriptCopy.h"
+#include "platform/Log.h"
 #include "platform/StartupTimes.h"
 #include "scene3d/zylEngine.h"
 
@@ -32,32 +34,64 @@ void DemoEngine::initialise(float width, float height, int /*depth*/) {
     renderToTexture = false;
     glowOn = false;
 
+    startup_times::Span meshes(startup_times::Stage::SceneMeshes);
+    zylInitFrameWork();
+}
+
+bool DemoEngine::loadShow(const script::Copy& copy, const std::function<bool()>& afterHeader) {
+    using startup_times::Span;
+    using startup_times::Stage;
     {
-        startup_times::Span meshes(startup_times::Stage::SceneMeshes);
-        zylInitFrameWork();
+        Span script(Stage::Script);
+        loadProjectHeader(copy.doc);
+        if (startTimeAsked) startTime = *startTimeAsked;
+    }
+    if (afterHeader && !afterHeader()) return false;
+    {
+        Span meshes(Stage::SceneMeshes);
         zylSetInterActive(interactive ? 1 : 0);
-        zylParseXMLScript(scriptFile);
+        loadScenes(copy.bytes);
     }
     {
-        startup_times::Span script(startup_times::Stage::Script);   // JPEGs and layers are counted apart
-        loadObjects2D(scriptFile);
+        Span script(Stage::Script);   // JPEGs and layers are counted apart
+        loadObjects2D(copy.doc);
         rememberStartState();
-        loadGreetingsAndKeys(scriptFile);
+        fitObjectsToPicture();
+        loadGreetingsAndKeys(copy.doc);
     }
     {
-        startup_times::Span meshes(startup_times::Stage::SceneMeshes);
+        Span meshes(Stage::SceneMeshes);
         zylPreCacheAll();
     }
+    Span script(Stage::Script);
+    loadEffectList(copy.doc);   // starts the list over (rewinding it now would unset what it read)
+    return true;
+}
 
+void DemoEngine::fitObjectsToPicture() {
     // Cleared before and after loading the objects, as stored shows have always seen it.
     for (int i = 0; i < 10; ++i) flashOn[i] = false;
     for (int i = 0; i < 32; ++i) skinOn[i] = false;
     for (FlashObject& f : flashes) f.setRect(0, viewY, screenWidth, viewHeight);
     for (FlashObject& s : skins) s.setRect(0, viewY, screenWidth, viewHeight);
     for (FlashObject& l : layers) l.renderTarget().setViewport(0, viewY, screenWidth, viewHeight);
-    tickRate = 30;
-    events.rewind();
 }
+
+void DemoEngine::reloadShow() {
+    // Read once and checked, every section loaded from that one copy: a broken or half-saved
+    // script leaves the show running as it was.
+    script::Copy copy;
+    std::string error;
+    if (!script::readCopy(scriptFile, copy, error)) {
+        platform::warn("reload", "%s; the show goes on as it was", error.c_str());
+        return;
+    }
+    music.free();   // the header may name other music, or none
+    loadShow(copy);
+    startMusic(0);
+}
+
+void DemoEngine::loadMusic(unsigned offset) { music.loadAndPlay(musicKind, musicFile, offset); }
 
 void DemoEngine::loadScenes(const std::string& scriptText) {
     if (zylParseXMLText)

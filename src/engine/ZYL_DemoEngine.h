@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/keys/KeyMap.h"
@@ -12,6 +14,9 @@
 #include "twod/ZYL_2D_Flash.h"
 
 class TiXmlDocument;
+namespace script {
+struct Copy;
+}
 
 constexpr int FLASH_COUNT = 16;
 constexpr int SKIN_COUNT = 34;
@@ -28,12 +33,28 @@ public:
     DemoEngine();
     virtual ~DemoEngine();
 
+    // Sets the engine up for a picture of that size (the font, the scene engine), loading nothing:
+    // loadShow loads the script.
     void initialise(float width, float height, int depth);
     void setLoop(bool on);
     void shutdown();
 
-    // Project script header and integrity check
+    // The one way a show is loaded — start-up, F9 and the author's reload — from one copy of the
+    // script read once (ScriptCopy.h), in one order: the header (and the start time asked for on
+    // the command line); `afterHeader`, when given (start-up: the language, the window, the
+    // loading picture and initialise, which need the header); the scene engine's interactive
+    // switch and its section; the 2D objects, remembered as the start state and fitted to the
+    // picture; the greetings and keys; the scene engine's pre-cache; the timeline. The music is
+    // the caller's: start-up and F9 start it at the start time, the author's reload keeps the
+    // time. False when afterHeader is (nothing more is loaded then).
+    bool loadShow(const script::Copy& copy, const std::function<bool()>& afterHeader = nullptr);
+    // Loads the script's music (of musicKind) and plays it from `offset`; nothing without music.
+    void loadMusic(unsigned offset);
+    bool hasMusic() const { return musicKind != MusicKind::None; }
+
+    // Project script header and integrity check (of the file, or of its bytes as read)
     bool verifyScript(const char* fileName, uint32_t expected);
+    bool verifyScript(const std::string& bytes, uint32_t expected);
     void loadProjectHeader(const char* fileName);
 
     // Script loaders. Each reads the script by name (ending the program when it does not parse,
@@ -60,6 +81,8 @@ public:
     void loadGreetings(const char* fileName);
     void loadKeyMap(const char* fileName);
     void loadGreetingsAndKeys(const char* fileName);
+    // Every 2D object on the picture's rectangle, no fader on (after loading the objects).
+    void fitObjectsToPicture();
     // Packs a base JPEG (and an optional mask) into a Z2D skin file. The old file is replaced
     // only when packing succeeded. Returns whether it did.
     bool packLayerFile(const char* packedFile, const char* baseJpeg, const char* maskJpeg);
@@ -124,8 +147,7 @@ public:
     void updateFadersAt(double nowMs);
 
     // Members, in declaration order
-    bool musicIsStream = false;
-    bool musicIsModule = false;
+    MusicKind musicKind = MusicKind::None;   // the script's music: mp3="1" a stream, it="1" a module
     char musicFile[MUSIC_FILE_MAX + 1] = {};
     bool loadActions = false;
     bool playActions = false;
@@ -140,6 +162,9 @@ public:
     GreetingsScroller scroller;
     char demoName[DEMO_NAME_MAX + 1] = {};
     float startTime = 0;
+    // The command line's start time (--start, a capture's --from): it outranks the script's on
+    // every load, F9's too.
+    std::optional<float> startTimeAsked;
     bool radialOn = false;
     int tickRate = 0;
     FlashObject flashes[FLASH_COUNT];

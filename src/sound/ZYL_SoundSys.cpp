@@ -11,17 +11,14 @@ MusicPlayer::MusicPlayer() : restarted(false) {}
 // Releases nothing: the library is freed only through free().
 MusicPlayer::~MusicPlayer() = default;
 
-void MusicPlayer::loadModuleAndPlay(const char* path, unsigned /*offset*/) { loadAndPlay(path, 0, 1); }
-
-void MusicPlayer::loadStreamAndPlay(const char* path, unsigned offset) { loadAndPlay(path, offset, 0); }
-
-void MusicPlayer::loadAndPlay(const char* path, unsigned offset, int musicKind) {
+void MusicPlayer::loadAndPlay(MusicKind musicKind, const char* path, unsigned offset) {
+    if (musicKind == MusicKind::None) return;
     restarted = false;
     paused_ = false;
     kind = musicKind;
     releaseChannel();  // a load without free would otherwise leave two channels playing
     audio::init();
-    channel = kind == 1 ? audio::musicLoad(path) : audio::streamCreateFile(path, offset);
+    channel = kind == MusicKind::Module ? audio::musicLoad(path) : audio::streamCreateFile(path, offset);
     audio::start();
     if (!channel) {
         runOnClock(path, 0.0f);
@@ -81,11 +78,11 @@ void MusicPlayer::setPositionSeconds(const float& seconds) {
 float MusicPlayer::musicTime() {
     if (onClock_) {
         const double t = std::max(0.0, (audio::nowMs() - clockZeroMs_) / 1000.0);
-        return kind == 1 ? float(std::floor(t)) : float(t);
+        return kind == MusicKind::Module ? float(std::floor(t)) : float(t);
     }
     if (!channel) return 0.0f;
     const uint64_t position = audio::position(channel);
-    if (kind == 1) return float(position & 0xFFFF);
+    if (kind == MusicKind::Module) return float(position & 0xFFFF);
     return float(audio::bytesToSeconds(channel, position & 0xFFFFFFFFu));
 }
 
@@ -98,7 +95,7 @@ double MusicPlayer::lengthSeconds() { return channel ? audio::lengthSeconds(chan
 
 double MusicPlayer::secondsAtMusicTime(float musicTime) {
     const float t = std::isfinite(musicTime) ? std::max(0.0f, musicTime) : 0.0f;
-    if (kind != 1 || onClock_ || !channel) return double(t);
+    if (kind != MusicKind::Module || onClock_ || !channel) return double(t);
     const double order = std::ceil(double(t));
     return audio::moduleSecondsAtOrder(channel, order >= 65536.0 ? 65536u : uint32_t(order));
 }
@@ -107,7 +104,7 @@ void MusicPlayer::setPositionMusicTime(float musicTime) { setPositionSeconds(flo
 
 bool MusicPlayer::modulePosition(int& order, int& row) {
     order = row = -1;
-    if (onClock_ || !channel || kind != 1) return false;
+    if (onClock_ || !channel || kind != MusicKind::Module) return false;
     const uint64_t position = audio::position(channel);
     if (position == audio::kNoPosition || (position & 0xFFFF) >= endPosition) return false;
     order = int(position & 0xFFFF);

@@ -6,13 +6,19 @@
 
 #include <cstdint>
 
+// What the show's music is: none, a sampled stream (WAV, OGG, FLAC, MP3; music time in seconds)
+// or a tracker module (IT, XM, S3M, MOD; music time counts orders). The script's mp3="1" and
+// it="1" choose it.
+enum class MusicKind { None, Stream, Module };
+
 class MusicPlayer {
 public:
     MusicPlayer();
     virtual ~MusicPlayer();
 
-    void loadModuleAndPlay(const char* path, unsigned offset);
-    void loadStreamAndPlay(const char* path, unsigned offset);
+    // Loads the music of that kind and plays it (a stream from `offset` bytes, a module from its
+    // start); None loads nothing. Music that cannot be loaded runs on the clock (see musicTime).
+    void loadAndPlay(MusicKind musicKind, const char* path, unsigned offset);
     // Stops and releases the music; the output stays open.
     void free();
     // Silences the music where it is, keeping it loaded (its length and a module's order times
@@ -41,14 +47,13 @@ public:
     // Plays the loaded music again from `seconds`, keeping the file and the output open.
     void restartAt(float seconds);
 
-    int kind = 0;              // 1 module, 0 stream
+    MusicKind kind = MusicKind::None;   // of the music loaded last
     bool looping = false;
     bool restarted = false;
     uint32_t channel = 0;      // back-end handle; 0 = nothing loaded
     uint32_t endPosition = 0;  // channel length reported at load
 
 private:
-    void loadAndPlay(const char* path, unsigned offset, int musicKind);
     void releaseChannel();
     void runOnClock(const char* path, float fromSeconds);
 

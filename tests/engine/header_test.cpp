@@ -51,8 +51,8 @@ class HeaderFlags : public EngineTest, public ::testing::WithParamInterface<Flag
 TEST_P(HeaderFlags, OnlyTheValueOneSwitchesOn) {
     const FlagCase& c = GetParam();
     engine->loadProjectHeader(script(c.attributes).c_str());
-    EXPECT_EQ(engine->musicIsStream, c.stream);
-    EXPECT_EQ(engine->musicIsModule, c.module);
+    EXPECT_EQ(engine->musicKind == MusicKind::Stream, c.stream);
+    EXPECT_EQ(engine->musicKind == MusicKind::Module, c.module);
     EXPECT_EQ(engine->loadActions, c.load);
     EXPECT_EQ(engine->playActions, c.load);
     EXPECT_EQ(engine->interactive, c.interactive);

@@ -92,7 +92,7 @@ TEST_F(ModuleClockTest, TheSceneFollowsTheSecondsOfSoundNotTheOrder) {
     testing_support::writeOrdersModule(dir.file(mod));
     // The start time is in seconds of music for both kinds: 0.7 s lies in order 1.
     engine->loadProjectHeader(script("it=\"1\" music=\"" + mod + "\" starttime=\"0.7\" loadactions=\"1\"").c_str());
-    ASSERT_TRUE(engine->musicIsModule);
+    ASSERT_EQ(engine->musicKind, MusicKind::Module);
     for (float order : {0.0f, 1.0f, 2.0f}) engine->events.add(1, 0, order, order + 1, "e", nullptr);
     engine->startMusic(0);
     EXPECT_EQ(engine->musicTime(), 1.0f);

@@ -38,7 +38,7 @@ TEST_F(SandboxTest, SkinsAndMusicOutsideTheFolderAreRefusedWithTheirLinesAndNoth
         EXPECT_NE(err.find("outside the show's folder", found), std::string::npos) << err;
     }
     EXPECT_STREQ(engine->musicFile, "");   // not played: the show runs silently on its clock
-    EXPECT_FALSE(engine->musicIsModule);
+    EXPECT_EQ(engine->musicKind, MusicKind::None);
     for (int z = 1; z <= 5; ++z) {
         SCOPED_TRACE(z);
         EXPECT_FALSE(engine->skins[z].hasBase());

@@ -52,12 +52,12 @@ void SilentPlayerTest::at(double ms) { clockMs = loadedAtMs + ms; }
 
 void SilentPlayerTest::loadStream(const std::string& path, unsigned offset) {
     loadedAtMs = clockMs;
-    player.loadStreamAndPlay(path.c_str(), offset);
+    player.loadAndPlay(MusicKind::Stream, path.c_str(), offset);
 }
 
 void SilentPlayerTest::loadModule(const std::string& path) {
     loadedAtMs = clockMs;
-    player.loadModuleAndPlay(path.c_str(), 0);
+    player.loadAndPlay(MusicKind::Module, path.c_str(), 0);
 }
 
 }  // namespace sound_test

@@ -43,7 +43,7 @@ TEST_F(DeviceTest, StreamOnTheDummyDriverFollowsWhatIsHeardToTheExactEnd) {
     writeWav(wav, 13230);  // 0.3 s
     player.setLooping(false);
     const double startMs = platform::tickMs();
-    player.loadStreamAndPlay(wav.c_str(), 0);
+    player.loadAndPlay(MusicKind::Stream, wav.c_str(), 0);
     ASSERT_TRUE(audio::hasDevice());
     ASSERT_NE(player.channel, 0u);
 
@@ -71,7 +71,7 @@ TEST_F(DeviceTest, ModuleOnTheDummyDriverCountsOrders) {
     writeOrdersModule(mod);
     player.setLooping(false);
     const double startMs = platform::tickMs();
-    player.loadModuleAndPlay(mod.c_str(), 0);
+    player.loadAndPlay(MusicKind::Module, mod.c_str(), 0);
     ASSERT_TRUE(audio::hasDevice());
     EXPECT_EQ(player.musicTime(), 0.0f);
     while (player.musicTime() < 1.0f && platform::tickMs() - startMs < 3000) SDL_Delay(2);
@@ -90,7 +90,7 @@ TEST_F(DeviceTest, TheDeviceOpensOnceAcrossLoopsFreesAndLoads) {
     writeOrdersModule(mod);
     const int openedBefore = audio::deviceOpenings();
     player.setLooping(true);
-    player.loadStreamAndPlay(wav.c_str(), 0);
+    player.loadAndPlay(MusicKind::Stream, wav.c_str(), 0);
     ASSERT_TRUE(audio::hasDevice());
     const double startMs = platform::tickMs();
     int restarts = 0;
@@ -103,9 +103,9 @@ TEST_F(DeviceTest, TheDeviceOpensOnceAcrossLoopsFreesAndLoads) {
     EXPECT_EQ(restarts, 3);
     const uint64_t heard = std::min<uint64_t>(tappedFrames, kKeptFrames);
     player.free();
-    player.loadModuleAndPlay(mod.c_str(), 0);
+    player.loadAndPlay(MusicKind::Module, mod.c_str(), 0);
     player.free();
-    player.loadStreamAndPlay(wav.c_str(), 0);
+    player.loadAndPlay(MusicKind::Stream, wav.c_str(), 0);
     EXPECT_TRUE(audio::hasDevice());
     EXPECT_EQ(audio::deviceOpenings() - openedBefore, 1);
 

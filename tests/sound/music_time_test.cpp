@@ -16,7 +16,7 @@ TEST_F(MusicTimeTest, ModuleTimeIsTheOrderNumberAndEndsOnTheOrderCount) {
     writeOrdersModule(mod);
     player.setLooping(false);
     loadModule(mod);
-    EXPECT_EQ(player.kind, 1);
+    EXPECT_EQ(player.kind, MusicKind::Module);
     ASSERT_NE(player.channel, 0u);
     EXPECT_EQ(player.endPosition, uint32_t(kOrders));
 
@@ -121,7 +121,7 @@ TEST_F(MusicTimeTest, StreamTimeIsSecondsWithFractionsAndTheEndIsExact) {
         writeWav(wav, f.frames, f.rate, f.channels, 0, f.format);
         player.setLooping(false);
         loadStream(wav);
-        EXPECT_EQ(player.kind, 0);
+        EXPECT_EQ(player.kind, MusicKind::Stream);
         ASSERT_NE(player.channel, 0u);
         EXPECT_EQ(player.endPosition, 22050u * 4);  // 0.5 s
 

@@ -17,6 +17,7 @@ namespace testing_support {
 
 bool ensureGlWindow() {
     static int state = 0;  // 0 untried, 1 ok, 2 failed
+    if (state == 1 && !platform::windowOpen()) state = 0;   // a start-up test closed it at its end
     if (state == 0) {
         state = platform::openWindow("tests", 800, 600, 32, false) ? 1 : 2;
         if (state == 2) std::fprintf(stderr, "no GL window: is a display (Xvfb) running?\n");

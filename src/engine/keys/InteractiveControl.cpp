@@ -2,7 +2,6 @@
 // or, in its place but for Home and F9, a script's own key map (engine/keys/KeyMap.h).
 #include "engine/keys/BuiltInKeys.h"
 #include "engine/keys/KeyMap.h"
-#include "engine/script/ScriptCopy.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -19,24 +18,6 @@ void DemoEngine::restartShow() {
     platform::waitResponsive(1000);
     loadEffectList(scriptFile);
     startMusic(0);   // positions the show at its start time
-}
-
-void DemoEngine::reloadShow() {
-    // Read once and checked, every section loaded from that one copy: a broken or half-saved
-    // script leaves the show running as it was.
-    script::Copy copy;
-    std::string error;
-    if (!script::readCopy(scriptFile, copy, error)) {
-        platform::warn("reload", "%s; the show goes on as it was", error.c_str());
-        return;
-    }
-    loadObjects2D(copy.doc);
-    rememberStartState();
-    loadScenes(copy.bytes);
-    loadGreetingsAndKeys(copy.doc);
-    music.free();
-    loadEffectList(copy.doc);
-    startMusic(0);
 }
 
 void DemoEngine::handleKeys(const bool* keys, const bool* pressed) {

@@ -18,6 +18,10 @@ bool DemoEngine::verifyScript(const char* fileName, uint32_t expected) {
         platform::warn("script", "%s: %s", fileName, error.c_str());
         platform::exitProcess(-1);
     }
+    return verifyScript(bytes, expected);
+}
+
+bool DemoEngine::verifyScript(const std::string& bytes, uint32_t expected) {
     uint32_t sum = uint32_t(-1);  // the read that met the end added its -1 too
     for (unsigned char c : bytes) sum += c;
     if (sum == expected) return true;
@@ -52,20 +56,21 @@ void DemoEngine::loadProjectHeader(const TiXmlDocument& doc) {
         }
     }
     if (const char* t = header->Attribute("starttime")) startTime = float(std::atof(t));
+    // mp3="1" a stream, it="1" a module; a 0 takes back its own kind only.
     if (const char* v = header->Attribute("mp3")) {
-        musicIsStream = isOne(v);
-        if (musicIsStream) musicIsModule = false;
+        if (isOne(v)) musicKind = MusicKind::Stream;
+        else if (musicKind == MusicKind::Stream) musicKind = MusicKind::None;
     }
     if (const char* v = header->Attribute("it")) {
-        musicIsModule = isOne(v);
-        if (musicIsModule) musicIsStream = false;
+        if (isOne(v)) musicKind = MusicKind::Module;
+        else if (musicKind == MusicKind::Module) musicKind = MusicKind::None;
     }
     if (const char* m = header->Attribute("music"))
         if (*m) script::copyIfFits(musicFile, sizeof musicFile, m);   // its length is checked above
     // Music from outside the show's folder is not played: the show runs silently on its clock.
     if (*musicFile && !script::inShowFolder(header, musicFile, "the music is not played")) {
         musicFile[0] = '\0';
-        musicIsStream = musicIsModule = false;
+        musicKind = MusicKind::None;
     }
     if (const char* v = header->Attribute("loadactions")) {
         loadActions = playActions = isOne(v);
