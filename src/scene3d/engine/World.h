@@ -58,6 +58,8 @@ struct Material {
     float scrollU = 0, scrollV = 0;   // texture turns per second
 };
 
+// The kinds of object; each has its row, in this order, in kinds/KindTable.cpp (word, defaults,
+// shape reader, build, draw), which a static_assert holds to one row per enumerator.
 enum class Kind {
     Knot, Torus, Tunnel, Terrain, Plane, Sphere, Field, Cubes, Box, Tree, Stars, Crystal,
     Helix, Figure, Tiles, Disc, Beam, Grid, Shards, Model, Count

@@ -2,21 +2,13 @@
 
 #include <cmath>
 
+#include "kinds/KindTable.h"
+
 namespace zyl {
 
 namespace {
 
 const GLfloat BLACK[4] = {0, 0, 0, 1};
-
-bool isClosed(Kind k) {
-    switch (k) {
-        case Kind::Plane: case Kind::Tree: case Kind::Disc: case Kind::Beam: case Kind::Grid:
-        case Kind::Tiles: case Kind::Stars:
-            return false;
-        default:
-            return true;
-    }
-}
 
 // The colour an object's part shows in the current pass.
 void partColour(const Material& m, Pass pass, Color c, float shine = 1.0f) {
@@ -29,12 +21,12 @@ void partColour(const Material& m, Pass pass, Color c, float shine = 1.0f) {
 }
 
 // False when the object has nothing to show in this pass.
-bool applyMaterial(const Object& o, const DrawContext& dc, float t) {
+bool applyMaterial(const Object& o, bool closed, const DrawContext& dc, float t) {
     const Material& m = o.mat;
     const bool glowPass = dc.pass == Pass::Glow;
     if (glowPass && m.glow <= 0 && m.blend != Blend::Opaque) return false;
     setBlend(m.blend);
-    if (isClosed(o.kind)) glEnable(GL_CULL_FACE);
+    if (closed) glEnable(GL_CULL_FACE);
     else glDisable(GL_CULL_FACE);
     if (m.fogged && dc.scene.fogEnd > dc.scene.fogStart) glEnable(GL_FOG);
     else glDisable(GL_FOG);
@@ -48,7 +40,7 @@ bool applyMaterial(const Object& o, const DrawContext& dc, float t) {
         glDisable(GL_LIGHTING);
     } else {
         glEnable(GL_LIGHTING);
-        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, isClosed(o.kind) ? GL_FALSE : GL_TRUE);
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, closed ? GL_FALSE : GL_TRUE);
         const GLfloat specularColour[4] = {m.specular, m.specular, m.specular, 1};
         const float e = m.glow * 0.6f;
         const GLfloat emission[4] = {m.color.r * e, m.color.g * e, m.color.b * e, 1};
@@ -106,6 +98,8 @@ void drawEdges(const Object& o, const DrawContext& dc) {
     glDepthRange(0.0, 1.0);
 }
 
+}  // namespace
+
 void drawCubes(const Object& o, const DrawContext& dc, float t) {
     const Shape& s = o.shape;
     const Mesh& cube = dc.world.meshes[size_t(dc.world.unitCube)];
@@ -120,9 +114,10 @@ void drawCubes(const Object& o, const DrawContext& dc, float t) {
         }
 }
 
+namespace {
+
 // Spheres that breathe and float, or shards (octahedra) that tumble.
-void drawField(const Object& o, const DrawContext& dc, float t) {
-    const bool shards = o.kind == Kind::Shards;
+void drawFloating(const Object& o, const DrawContext& dc, float t, bool shards) {
     const int own = o.mesh >= 0 ? o.mesh : dc.world.unitSphere;
     const Mesh& mesh = dc.world.meshes[size_t(shards ? dc.world.unitOctahedron : own)];
     for (const Instance& in : o.instances) {
@@ -137,6 +132,11 @@ void drawField(const Object& o, const DrawContext& dc, float t) {
         glPopMatrix();
     }
 }
+
+}  // namespace
+
+void drawField(const Object& o, const DrawContext& dc, float t) { drawFloating(o, dc, t, false); }
+void drawShards(const Object& o, const DrawContext& dc, float t) { drawFloating(o, dc, t, true); }
 
 void drawHelix(const Object& o, const DrawContext& dc, float t) {
     const Shape& s = o.shape;
@@ -162,6 +162,8 @@ void drawHelix(const Object& o, const DrawContext& dc, float t) {
     }
 }
 
+namespace {
+
 // One limb: upper part from the pivot down, then the lower part bent at the joint.
 void limb(const Mesh& cube, Pass pass, Vec3 pivot, float swing, float spread, float bend, float len, float thick) {
     glPushMatrix();
@@ -175,9 +177,11 @@ void limb(const Mesh& cube, Pass pass, Vec3 pivot, float swing, float spread, fl
     glPopMatrix();
 }
 
+}  // namespace
+
 // A little dancer of boxes; one dance step per clock cycle (the hoop): an arm points up on each
 // side in turn while the other knee lifts.
-void drawFigure(const Object& o, const DrawContext& dc) {
+void drawFigure(const Object& o, const DrawContext& dc, float) {
     const Mesh& cube = dc.world.meshes[size_t(dc.world.unitCube)];
     const Mesh& sphere = dc.world.meshes[size_t(dc.world.unitSphere)];
     const float s = o.clock.cycle() * 2 * PI;
@@ -245,38 +249,29 @@ void drawStars(const Object& o, const DrawContext& dc, float t) {
     glEnd();
 }
 
-}  // namespace
+void drawSurface(const Object& o, const DrawContext& dc, float) {
+    if (o.mesh < 0) return;
+    dc.world.meshes[size_t(o.mesh)].draw(dc.pass);
+    drawEdges(o, dc);
+}
+
+void drawBox(const Object& o, const DrawContext& dc, float) {
+    const Mesh& cube = dc.world.meshes[size_t(dc.world.unitCube)];
+    glScalef(o.shape.size, o.shape.size, o.shape.size);
+    cube.draw(dc.pass);
+    drawEdges(o, dc);
+}
 
 bool isBlended(const Object& o) { return o.mat.blend != Blend::Opaque; }
 
 void drawObject(const Object& o, const DrawContext& dc) {
-    if (!o.visible) return;
+    const KindRow& row = kindRow(o.kind);
+    if (!o.visible || !row.draw) return;
     const float t = o.clock.seconds();
-    if (!applyMaterial(o, dc, t)) return;
+    if (!applyMaterial(o, row.closed, dc, t)) return;
     glPushMatrix();
     placeObject(o, t);
-    switch (o.kind) {
-        case Kind::Cubes: drawCubes(o, dc, t); break;
-        case Kind::Field: case Kind::Shards: drawField(o, dc, t); break;
-        case Kind::Helix: drawHelix(o, dc, t); break;
-        case Kind::Figure: drawFigure(o, dc); break;
-        case Kind::Tiles: drawTiles(o, dc, t); break;
-        case Kind::Stars: drawStars(o, dc, t); break;
-        case Kind::Box: {
-            const Mesh& cube = dc.world.meshes[size_t(dc.world.unitCube)];
-            glScalef(o.shape.size, o.shape.size, o.shape.size);
-            cube.draw(dc.pass);
-            drawEdges(o, dc);
-            break;
-        }
-        default:
-            if (o.mesh >= 0) {
-                const Mesh& mesh = dc.world.meshes[size_t(o.mesh)];
-                mesh.draw(dc.pass);
-                drawEdges(o, dc);
-            }
-            break;
-    }
+    row.draw(o, dc, t);
     glPopMatrix();
 }
 

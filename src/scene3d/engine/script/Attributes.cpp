@@ -163,15 +163,18 @@ bool Attributes::pair(const char* key, float& a, float& b) const {
 }
 
 int Attributes::choice(const char* key, std::initializer_list<const char*> words, int fallback) const {
+    return choice(key, words.begin(), words.size(), fallback);
+}
+
+int Attributes::choice(const char* key, const char* const* words, size_t count, int fallback) const {
     const char* s = text(key);
     if (!s) return fallback;
-    int i = 0;
-    for (const char* w : words) {
-        if (std::strcmp(s, w) == 0) return i;
-        ++i;
-    }
+    for (size_t i = 0; i < count; ++i)
+        if (words[i] && std::strcmp(s, words[i]) == 0) return int(i);
     char list[200] = {};
-    for (const char* w : words) {
+    for (size_t i = 0; i < count; ++i) {
+        const char* w = words[i];
+        if (!w) continue;
         if (std::strlen(list) + std::strlen(w) + 2 >= sizeof list) break;
         std::strcat(list, " ");
         std::strcat(list, w);

@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include <cstddef>
 #include <initializer_list>
 
 #include "World.h"
@@ -26,6 +27,8 @@ public:
     bool pair(const char* key, float& a, float& b) const;       // "a b"; false when absent or bad
     // Index of the attribute's word in `words`, or `fallback` (with a message for unknown words).
     int choice(const char* key, std::initializer_list<const char*> words, int fallback) const;
+    // The same over `count` words, of which the null ones are no choice (a table's column).
+    int choice(const char* key, const char* const* words, size_t count, int fallback) const;
     // The element's name attribute; false (with a message when `required`) if absent or empty.
     bool name(Name& out, bool required) const;
     // Reports every attribute not in `known` (usually a typing slip in the script).

@@ -1,7 +1,9 @@
-// Turns a parsed object into geometry: one mesh of its own (shared with every object of the same
-// shape), or a list of parts drawn with the shared unit meshes. A read makes at most
-// GEOMETRY_BUDGET vertices and parts, so any script reads in bounded time and memory.
+// Turns a parsed object into geometry, as its kind's row says (kinds/KindTable.cpp): one mesh of
+// its own (shared with every object of the same shape), and the parts drawn with the shared unit
+// meshes. A read makes at most GEOMETRY_BUDGET vertices and parts, so any script reads in bounded
+// time and memory.
 #include "script/ScriptReader.h"
+#include "kinds/KindTable.h"
 #include "kinds/Shapes.h"
 
 #include <string>
@@ -11,6 +13,8 @@ namespace zyl {
 namespace {
 
 constexpr float GLOW_THRESHOLD = 0.3f;   // darker vertex colours never shine in the glow pass
+
+}  // namespace
 
 int addMesh(World& world, Mesh&& mesh, float glow) {
     mesh.bakeGlow(glow, GLOW_THRESHOLD);
@@ -47,8 +51,6 @@ void scatterStars(Object& o) {
     }
 }
 
-}  // namespace
-
 void buildUnitMeshes(World& world) {
     world.unitCube = addMesh(world, makeBox(), 0);
     world.unitSphere = addMesh(world, makeSphere(1.0f, 12, 8), 0);
@@ -70,27 +72,6 @@ std::string geometryKey(const Object& o) {
     return key;
 }
 
-int makeOwnMesh(const Object& o, World& world) {
-    const Shape& s = o.shape;
-    const Color a = o.mat.color, b = o.mat.color2;
-    const float glow = o.mat.glow;
-    switch (o.kind) {
-        case Kind::Knot: return addMesh(world, makeKnot(s, a, b), glow);
-        case Kind::Torus: return addMesh(world, makeTorus(s, a, b), glow);
-        case Kind::Tunnel: return addMesh(world, makeTunnel(s, a, b), glow);
-        case Kind::Terrain: return addMesh(world, makeTerrain(s, a, b), glow);
-        case Kind::Plane: return addMesh(world, makePlane(s), glow);
-        case Kind::Sphere: return addMesh(world, makeSphere(s.radius, s.segments, s.sides), glow);
-        case Kind::Tree: return addMesh(world, makeTree(s, a, b), glow);
-        case Kind::Crystal: return addMesh(world, makeCrystal(s, a, b), glow);
-        case Kind::Disc: return addMesh(world, makeDisc(s, a, b), glow);
-        case Kind::Beam: return addMesh(world, makeBeam(s, a), glow);
-        case Kind::Grid: return addMesh(world, makeGridLines(s), glow);
-        case Kind::Field: return addMesh(world, makeSphere(1.0f, s.segments, s.sides), 0);
-        default: return -1;   // cubes, box, helix, figure, tiles, shards, stars: parts of unit meshes
-    }
-}
-
 }  // namespace
 
 bool buildObject(Object& o, World& world) {
@@ -98,6 +79,7 @@ bool buildObject(Object& o, World& world) {
         ++world.geometryRefused;
         return false;
     }
+    const KindRow& row = kindRow(o.kind);
     const size_t meshesBefore = world.meshes.size();
     const bool edges = o.mat.edges.a > 0;
     const std::string key = geometryKey(o);
@@ -106,13 +88,11 @@ bool buildObject(Object& o, World& world) {
         o.mesh = shared->second.first;
         o.edgeMesh = shared->second.second;
     } else {
-        o.mesh = makeOwnMesh(o, world);
+        o.mesh = row.mesh ? row.mesh(o, world) : -1;
     }
-    if (o.kind == Kind::Field || o.kind == Kind::Shards) scatterField(o);
-    if (o.kind == Kind::Stars) scatterStars(o);
-    const int surface = o.kind == Kind::Box ? world.unitCube : o.mesh;
-    if (edges && o.edgeMesh < 0 && surface >= 0) {
-        Mesh lines = featureEdges(world.meshes[size_t(surface)], 15.0f);
+    if (row.parts) row.parts(o);
+    if (edges && o.edgeMesh < 0 && o.mesh >= 0) {
+        Mesh lines = featureEdges(world.meshes[size_t(o.mesh)], 15.0f);
         o.edgeMesh = addMesh(world, std::move(lines), 0);
     }
     size_t made = o.instances.size();

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include "script/Attributes.h"
+#include "kinds/KindTable.h"
 #include "kinds/Particles.h"
 #include "xml/XmlFile.h"
 
@@ -13,78 +14,6 @@ namespace zyl {
 namespace {
 
 constexpr size_t SCENES_MAX = 64, EMITTERS_MAX = 16, REGIONS_MAX = 256;
-
-const std::initializer_list<const char*> KIND_WORDS = {
-    "knot", "torus", "tunnel", "terrain", "plane", "sphere", "field", "cubes", "box", "tree",
-    "stars", "crystal", "helix", "figure", "tiles", "disc", "beam", "grid", "shards"};
-
-// Shape and material defaults that make each kind look right with no attributes at all.
-void kindDefaults(Object& o) {
-    Shape& s = o.shape;
-    Material& m = o.mat;
-    switch (o.kind) {
-        case Kind::Knot: s.radius = 3; s.tube = 0.35f; s.segments = 160; s.sides = 12; break;
-        case Kind::Torus: s.radius = 2; s.tube = 0.25f; s.segments = 48; s.sides = 10; break;
-        case Kind::Tunnel: s.radius = 3; s.length = 60; s.segments = 60; s.sides = 24; s.amp = 2; s.count = 4; m.specular = 0.1f; break;
-        case Kind::Terrain: s.size = 80; s.height = 12; s.count = 48; m.specular = 0.05f; break;
-        case Kind::Plane: s.size = 40; s.count = 8; break;
-        case Kind::Sphere: s.radius = 1; s.segments = 24; s.sides = 16; break;
-        case Kind::Field: case Kind::Shards: s.count = 40; s.size = 20; s.radius = 0.5f; s.segments = 12; s.sides = 8; break;
-        case Kind::Cubes: s.count = 10; s.spacing = 1.2f; s.size = 1; s.amp = 3; s.wave = 0.6f; s.speed = 2; break;
-        case Kind::Box: s.size = 1; break;
-        case Kind::Tree: s.depth = 5; s.length = 2.2f; s.radius = 0.22f; s.size = 0.35f; s.sides = 5; m.specular = 0.05f; break;
-        case Kind::Stars: s.count = 500; s.size = 40; s.length = 120; s.speed = 30; s.amp = 0.05f; break;
-        case Kind::Crystal: s.radius = 1.5f; s.amp = 0.8f; m.specular = 0.9f; m.shininess = 80; break;
-        case Kind::Helix: s.count = 24; s.radius = 1.5f; s.spacing = 0.5f; s.angle = 30; s.size = 0.25f; break;
-        case Kind::Figure: s.size = 1; break;
-        case Kind::Tiles: s.count = 8; s.size = 1.2f; s.speed = 0.3f; break;
-        case Kind::Disc: s.radius = 3; s.tube = 2; s.segments = 64; break;
-        case Kind::Beam: s.radius = 1.2f; s.length = 8; s.sides = 16; break;
-        case Kind::Grid: s.size = 40; s.count = 40; break;
-        case Kind::Model: case Kind::Count: break;
-    }
-    const bool shining = o.kind == Kind::Stars || o.kind == Kind::Beam || o.kind == Kind::Disc ||
-                         o.kind == Kind::Grid || o.kind == Kind::Tiles;
-    if (shining) {
-        m.lit = false;
-        m.glow = 1;
-        if (o.kind != Kind::Tiles) m.blend = Blend::Add;
-    }
-    if (o.kind == Kind::Stars) m.fogged = false;
-}
-
-void readShape(const Attributes& a, Object& o) {
-    Shape& s = o.shape;
-    s.radius = a.number("radius", s.radius, 0.001f, 1000);
-    s.tube = a.number(o.kind == Kind::Disc ? "inner" : "tube", s.tube, 0.0f, 1000);
-    s.length = a.number("length", s.length, 0.01f, 5000);
-    s.size = a.number("size", s.size, 0.001f, 5000);
-    s.height = a.number("height", s.height, 0.0f, 1000);
-    s.amp = a.number("amp", s.amp, -1000, 1000);
-    s.spacing = a.number("spacing", s.spacing, 0.001f, 1000);
-    s.speed = a.number("speed", s.speed, -1000, 1000);
-    s.angle = a.number("angle", s.angle, -360, 360);
-    s.wave = a.number("wave", s.wave, -100, 100);
-    s.shrink = a.number("shrink", s.shrink, 0.05f, 1.5f);
-    s.taper = a.number("taper", s.taper, 0.05f, 1.0f);
-    s.snow = a.number("snow", s.snow, 0.0f, 1.0f);
-    s.p = a.integer("p", s.p, 1, 16);
-    s.q = a.integer("q", s.q, 1, 16);
-    s.segments = a.integer("segments", s.segments, 3, 512);
-    s.sides = a.integer("sides", s.sides, 3, 64);
-    const int countMax = o.kind == Kind::Stars ? 4000 : o.kind == Kind::Cubes || o.kind == Kind::Tiles ? 24 : 400;
-    s.count = a.integer("count", s.count, 1, countMax);
-    s.depth = a.integer("depth", s.depth, 0, 8);
-    s.seed = a.integer("seed", s.seed, 0, 1000000);
-    auto word = [&](const char* key, char* out, size_t size) {
-        const char* text = a.text(key);
-        if (!text) return;
-        if (std::strlen(text) >= size) a.warn("%s is longer than %d characters; cut", key, int(size) - 1);
-        std::strncpy(out, text, size - 1);
-    };
-    word("axiom", s.axiom, sizeof s.axiom);
-    word("rule", s.rule, sizeof s.rule);
-}
 
 void readObject(const Attributes& a, Scene& scene, World& world) {
     a.checkKnown({"kind", "name", "pos", "rot", "spin", "scale", "bob", "bobspeed", "sway", "swayspeed",
@@ -100,13 +29,14 @@ void readObject(const Attributes& a, Scene& scene, World& world) {
         a.warn("has no kind; skipped");
         return;
     }
-    const int kind = a.choice("kind", KIND_WORDS, -1);
+    const int kind = a.choice("kind", kindWords(), KIND_COUNT, -1);
     if (kind < 0) return;
     Object o;
     o.kind = Kind(kind);
+    const KindRow& row = kindRow(o.kind);
     a.name(o.name, false);
-    kindDefaults(o);
-    readShape(a, o);
+    row.defaults(o.shape, o.mat);
+    row.read(a, o.shape);
     readMaterial(a, o.mat);
     readClock(a, o.clock);
     readPlacement(a, o);
@@ -353,6 +283,39 @@ void readClock(const Attributes& a, Clock& c) {
     c.speed = a.integer("framespeed", c.speed, -100, 100);
     c.hoop = a.integer("hoop", c.hoop, 0, 1000000);
 }
+
+void readShapeWith(const Attributes& a, Shape& s, const char* tubeWord, int countMost) {
+    s.radius = a.number("radius", s.radius, 0.001f, 1000);
+    s.tube = a.number(tubeWord, s.tube, 0.0f, 1000);
+    s.length = a.number("length", s.length, 0.01f, 5000);
+    s.size = a.number("size", s.size, 0.001f, 5000);
+    s.height = a.number("height", s.height, 0.0f, 1000);
+    s.amp = a.number("amp", s.amp, -1000, 1000);
+    s.spacing = a.number("spacing", s.spacing, 0.001f, 1000);
+    s.speed = a.number("speed", s.speed, -1000, 1000);
+    s.angle = a.number("angle", s.angle, -360, 360);
+    s.wave = a.number("wave", s.wave, -100, 100);
+    s.shrink = a.number("shrink", s.shrink, 0.05f, 1.5f);
+    s.taper = a.number("taper", s.taper, 0.05f, 1.0f);
+    s.snow = a.number("snow", s.snow, 0.0f, 1.0f);
+    s.p = a.integer("p", s.p, 1, 16);
+    s.q = a.integer("q", s.q, 1, 16);
+    s.segments = a.integer("segments", s.segments, 3, 512);
+    s.sides = a.integer("sides", s.sides, 3, 64);
+    s.count = a.integer("count", s.count, 1, countMost);
+    s.depth = a.integer("depth", s.depth, 0, 8);
+    s.seed = a.integer("seed", s.seed, 0, 1000000);
+    auto word = [&](const char* key, char* out, size_t size) {
+        const char* text = a.text(key);
+        if (!text) return;
+        if (std::strlen(text) >= size) a.warn("%s is longer than %d characters; cut", key, int(size) - 1);
+        std::strncpy(out, text, size - 1);
+    };
+    word("axiom", s.axiom, sizeof s.axiom);
+    word("rule", s.rule, sizeof s.rule);
+}
+
+void readShape(const Attributes& a, Shape& s) { readShapeWith(a, s, "tube", 400); }
 
 namespace {
 

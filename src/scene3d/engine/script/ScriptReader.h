@@ -34,6 +34,10 @@ ReadResult readScriptText(const char* fileName, const char* text, size_t size, W
 // The parts every placed thing shares: its material and its clock.
 void readMaterial(const Attributes& a, Material& m);
 void readClock(const Attributes& a, Clock& c);
+// The shape attributes of an object, for the kinds' rows (kinds/KindTable.cpp): `tubeWord` is the
+// tube's spelling (a disc's "inner"), `countMost` the largest count. readShape: "tube", 400.
+void readShapeWith(const Attributes& a, Shape& s, const char* tubeWord, int countMost);
+void readShape(const Attributes& a, Shape& s);
 // Where an object stands and whether it starts hidden: pos, rot, spin, scale, hidden.
 void readPlacement(const Attributes& a, Object& o);
 // A <model> element of scene `sceneIndex` (model/ModelElement.cpp).
@@ -43,5 +47,10 @@ void readModel(const Attributes& a, const char* scriptFile, int sceneIndex, Scen
 // through readScript). False, with nothing made, once the world's geometry budget is spent.
 bool buildObject(Object& object, World& world);
 void buildUnitMeshes(World& world);
+// What the kinds' rows build with: a mesh made into the world (its glow colours baked), and the
+// parts a field of spheres or shards and a sky of stars place once.
+int addMesh(World& world, Mesh&& mesh, float glow);
+void scatterField(Object& object);
+void scatterStars(Object& object);
 
 }  // namespace zyl
