@@ -1,5 +1,6 @@
 // Drawing everything once before the show starts, so that no frame pays for a first use.
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <cstring>
 
@@ -35,6 +36,9 @@ void DemoEngine::warmUpDrawing() {
     // layer serves them all: the scenes are drawn in the first layer (the picture) and in the
     // glow layer (the glow pass), and the other layers only run their own passes.
     bool layerPictureWarm = false;
+    // What loading freed (decoded pictures, the importer's answers, the script's copies) goes
+    // back to the system before the driver's compiles take their own share: the show's peak.
+    malloc_trim(0);
     for (int l = -1; l < LAYER_COUNT; ++l) {
         RenderTarget* target = l < 0 ? nullptr : &layers[l].renderTarget();
         if (target && !target->created()) continue;
