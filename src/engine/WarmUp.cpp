@@ -1,5 +1,6 @@
 // Drawing everything once before the show starts, so that no frame pays for a first use.
 #include <GL/gl.h>
+#include <malloc.h>
 
 #include <cstring>
 
@@ -30,19 +31,29 @@ int timelineScenes(const EventList& events, const char* (&names)[SCENES_MAX]) {
 void DemoEngine::warmUpDrawing() {
     const char* scenes[SCENES_MAX];
     const int sceneCount = timelineScenes(events, scenes);
-    // -1: the window's own context; then every layer that has a surface.
+    // -1: the window's own context; then every layer that has a surface. The layers share one
+    // context and one kind of framebuffer, so what the driver makes for a scene's states in one
+    // layer serves them all: the scenes are drawn in the first layer (the picture) and in the
+    // glow layer (the glow pass), and the other layers only run their own passes.
+    bool layerPictureWarm = false;
+    // What loading freed (decoded pictures, the importer's answers, the script's copies) goes
+    // back to the system before the driver's compiles take their own share: the show's peak.
+    malloc_trim(0);
     for (int l = -1; l < LAYER_COUNT; ++l) {
         RenderTarget* target = l < 0 ? nullptr : &layers[l].renderTarget();
         if (target && !target->created()) continue;
+        const bool glowPass = l == GLOW_LAYER;
+        const bool drawScenes = !target || glowPass || !layerPictureWarm;
+        if (target && !glowPass) layerPictureWarm = true;
         const bool wasEnabled = target && target->isEnabled();
         if (target) {
             target->setEnabled(true);
             target->beginCapture();
         }
-        for (int s = 0; s < sceneCount; ++s) {
+        for (int s = 0; drawScenes && s < sceneCount; ++s) {
             zylDefineViewRect(0, 0, WARM_SIZE, WARM_SIZE, 1.0f);
             zylEnableScene(scenes[s]);
-            zylRender(l == GLOW_LAYER ? 1 : 0);
+            zylRender(glowPass ? 1 : 0);
         }
         if (target) {
             target->endCapture();

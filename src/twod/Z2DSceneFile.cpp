@@ -119,6 +119,7 @@ void Scene2D::loadSceneFile(const char* fileName) {
         s.setScreenSize(screenWidth_, screenHeight_);
         ++loadedCount_;
         uploadSlot(textures_[e.slot], s);
+        std::vector<unsigned char>().swap(s.pixels);   // the texture holds it: not kept twice
     }
     std::fclose(file);
 }

@@ -136,6 +136,7 @@ void FlashObject::loadSkinFile(const char* path) {
         return;
     }
     uploadRgb(baseTexture_, reader_.width(), reader_.height(), basePixels_);
+    std::vector<unsigned char>().swap(basePixels_);   // the texture holds it: not kept twice
     if (table.count < 2) {
         hasBase_ = true;
         std::fclose(file);
@@ -148,6 +149,7 @@ void FlashObject::loadSkinFile(const char* path) {
         return;
     }
     uploadRgb(maskTexture_, reader_.width(), reader_.height(), maskPixels_);
+    std::vector<unsigned char>().swap(maskPixels_);
     // The masked draw path uses both textures; has base only chooses the unmasked path.
     hasBase_ = false;
     hasMask_ = true;

@@ -270,4 +270,38 @@ TEST(Letterbox, AWideCaptureHasTheShowBetweenBlackBars) {
     EXPECT_GT(g, b + 240 * 10);
 }
 
+// A 3DS file from elsewhere (assimp-testmodels, read where Debian installs it and copied into the
+// show's folder at test time): TargetCameraAnim.3ds, a box and a target camera "Camera01" aimed
+// at it. Added to the shipped scenes, its box shows through a camera made for every scene
+// (Camera08, framing the scene's centre and radius) and through the file's own Camera01, which
+// stands in for the shipped camera of that name in its scene, when the timeline names it.
+TEST(ModelFiles, AThreeDsBoxShowsThroughTheFramingAndItsCameraFromTheTimeline) {
+    const std::string source = "/usr/share/assimp/models/3DS/TargetCameraAnim.3ds";
+    if (!fs::exists(source)) GTEST_SKIP() << "assimp-testmodels is not installed (" << source << "): run scripts/setup.sh";
+    ShowCopy show;
+    fs::copy_file(source, show.file("models/caja.3ds"));
+    show.writeScript("caja.xml", R"(<FX type="3d" name="caja" start="0" end="0.1"/>
+<FX type="3d" name="Camera08" start="0" end="0.1"/>
+<FX type="3d" name="Camera01" start="0.5" end="0.6"/>)");
+    std::string script = testing_support::readFile(show.file("caja.xml"));
+    script.insert(script.find("</engine3D>"), R"(<scene name="caja" background="1 0 0" center="10 18 0" radius="40">
+      <model file="models/caja.3ds" lit="0" color="0 0 1" /></scene>
+)");
+    testing_support::writeFile(show.file("caja.xml"), script);
+    ASSERT_TRUE(show.capture("--script caja.xml --fps 4 --from 0.25 --to 1", "caja")) << show.log("caja");
+    for (const auto& [frame, camera] : {std::pair{0, "the framing (Camera08)"}, {2, "Camera01"}}) {
+        Picture p;
+        ASSERT_TRUE(show.frame("caja", frame, p)) << show.log("caja");
+        long box = 0, background = 0;
+        for (int y = 0; y < p.height; y += 2)
+            for (int x = 0; x < p.width; x += 2) {
+                box += p.at(x, y, 0) < 60 && p.at(x, y, 2) > 40;   // the box, blue (a grey of 0.3 times the colour)
+                background += p.at(x, y, 0) > 200 && p.at(x, y, 1) < 60;
+            }
+        const long all = long(p.width / 2) * long(p.height / 2);
+        EXPECT_GT(box, all / 20) << "the box through " << camera;
+        EXPECT_GT(background, all / 20) << "the scene's background around it through " << camera;
+    }
+}
+
 }  // namespace

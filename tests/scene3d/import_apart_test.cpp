@@ -136,7 +136,7 @@ TEST_F(ImportApart, AnImporterThatMisbehavesCostsTheModelOnly) {
         {"kill -XCPU $$", "the importer used up its 10 s of processor time"},
         {"echo 'zylimport: no' >&2; exit 3", "the importer failed (status 3): zylimport: no"},
         {"echo nonsense", "the importer's answer cannot be used"},
-        {"printf 'ZYLM\\001\\000\\000\\000\\000\\377\\377\\377\\377'", "the importer's answer cannot be used: it has more notes"},
+        {"printf 'ZYLM\\002\\000\\000\\000\\000\\377\\377\\377\\377'", "the importer's answer cannot be used: it has more notes"},
         {"exec sleep 30", "the importer took longer than 1 s"},
         {"exec 1>&- 2>&-; sleep 30", "the importer took longer than 1 s"},
     };

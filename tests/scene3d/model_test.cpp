@@ -197,6 +197,74 @@ TEST_F(SceneEngine, SkinnedMeshBendsWithItsBones) {
     EXPECT_EQ(differingPixels(rest, grab(0, 0, 800, 600)), 0);
 }
 
+// 3DS files of a box (Box01, about 70 x 48 x 39 units, its middle near (10, 18, 0) once stood
+// up) and a camera Camera01 aimed at a target of its own: TargetCameraAnim.3ds flies the camera
+// past the box while its target moves, CameraRollAnim.3ds rolls it by 77 degrees over 4.8 s.
+// The box shows through a camera made for every scene (the scene's framing) and through the
+// file's camera all along its flight.
+TEST_F(SceneEngine, ThreeDsBoxShowsThroughTheScenesFramingAndItsOwnCamera) {
+    NEED_TEST_MODELS();
+    struct Share {
+        double box = 0, background = 0;
+    };
+    auto shares = [](int x, int y, int w, int h) {
+        const auto p = grab(x, y, w, h);
+        Share s;
+        for (size_t i = 0; i + 2 < p.size(); i += 3) {
+            s.box += p[i] < 60 && p[i + 2] > 40;   // the box's grey of 0.3 times blue
+            s.background += p[i] > 200 && p[i + 2] < 60;
+        }
+        s.box /= double(w * h), s.background /= double(w * h);
+        return s;
+    };
+    const auto scene = [&](const std::string& file, const std::string& from) {
+        return "<scene name=\"caja\" background=\"1 0 0\" center=\"10 18 0\" radius=\"40\">"
+               "<model name=\"m\" file=\"" + intoShow(TEST_MODELS + "3DS/" + file) + "\" lit=\"0\" color=\"0 0 1\" />"
+               "<region name=\"r\" from=\"" + from + "\" to=\"9\" /></scene>"
+               "<camera name=\"marco\" path=\"fixed\" pos=\"0.3 0.5 2.5\" target=\"0 0 0\" />";
+    };
+    testing::internal::CaptureStderr();
+    load(scene("TargetCameraAnim.3ds", "0"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_EQ(zylGetThingType("Camera01"), ZYL_THING_CAMERA);
+    zylSetActiveCamera("marco");
+    renderWhole();
+    EXPECT_TRUE(near(rgbAt(400, 300), {0, 0, 76})) << "the scene's framing: the box fills the middle";
+    EXPECT_GT(shares(0, 0, 800, 600).background, 0.1);
+
+    struct Case {
+        const char* file;
+        const char* at;   // seconds
+    };
+    for (const Case& c : {Case{"TargetCameraAnim.3ds", "0"}, {"TargetCameraAnim.3ds", "1"}, {"TargetCameraAnim.3ds", "2"},
+                          {"TargetCameraAnim.3ds", "2.9"}, {"CameraRollAnim.3ds", "0"}, {"CameraRollAnim.3ds", "4.7"}}) {
+        load(scene(c.file, c.at));
+        zylSetActiveCamera("Camera01");
+        zylEnableAnimRegion("r");
+        renderWhole();
+        const Share whole = shares(0, 0, 800, 600);
+        EXPECT_GT(whole.box, 0.05) << c.file << " through Camera01 at " << c.at << " s";
+        EXPECT_GT(whole.background, 0.05) << c.file << " through Camera01 at " << c.at << " s";
+    }
+    // At the start the camera stands level with the box's foot, its target beside the box's
+    // left side: the box fills the upper right of the picture and nothing of the lower left.
+    load(scene("TargetCameraAnim.3ds", "0"));
+    zylSetActiveCamera("Camera01");
+    zylEnableAnimRegion("r");
+    renderWhole();
+    EXPECT_GT(shares(420, 320, 380, 280).box, 0.9) << "upper right";
+    EXPECT_GT(shares(0, 0, 380, 280).background, 0.9) << "lower left";
+    // The roll turns the picture.
+    load(scene("CameraRollAnim.3ds", "0"));
+    zylEnableAnimRegion("r");
+    renderWhole();
+    const auto level = grab(0, 0, 800, 600);
+    load(scene("CameraRollAnim.3ds", "4.7"));
+    zylEnableAnimRegion("r");
+    renderWhole();
+    EXPECT_GT(differingPixels(level, grab(0, 0, 800, 600)), 20000) << "rolled";
+}
+
 // Every malformed, empty or unsupported file: one message naming the file and the script line;
 // the rest of the scene is read and drawn.
 TEST_F(SceneEngine, BadModelFilesAreReportedAndTheSceneGoesOn) {

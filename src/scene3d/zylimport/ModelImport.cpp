@@ -15,6 +15,7 @@
 #include "GltfExtras.h"
 #include "PreChecks.h"
 #include "ShowIO.h"
+#include "ThreeDsCameras.h"
 #include "files/ShowFolder.h"
 #include "model/ModelCache.h"
 #include "model/ModelLimits.h"
@@ -50,6 +51,7 @@ public:
         readLights(s, m);
         if (!readAnimation(s, m, error)) return false;
         if (gltf() && (!m.tracks.empty() || morphed(m))) readGltfExtras(m);
+        if (extensionOf(path_) == "3ds") aimThreeDsCameras(m);
         return refused().empty() || fail(error, refused());
     }
 
@@ -367,6 +369,7 @@ private:
         if (s->mNumAnimations > 1)
             notes_.push_back(std::to_string(s->mNumAnimations) + " animations; the first (\"" + a->mName.C_Str() + "\") is played");
         const double ticks = a->mTicksPerSecond > 0 ? a->mTicksPerSecond : 25.0;
+        ticks_ = ticks;
         size_t total = 0;
         float last = 0;
         for (unsigned i = 0; i < a->mNumChannels; ++i) {
@@ -389,6 +392,39 @@ private:
         const float stated = float(a->mDuration / ticks);
         m.duration = std::isfinite(stated) && stated > last ? stated : last;
         return true;
+    }
+
+    // 3DS cameras look at their targets, which the importer leaves out: each becomes a node
+    // "<camera>.Target" with its keys beside the camera, and the camera is aimed at it.
+    void aimThreeDsCameras(Model& m) {
+        const std::vector<ThreeDsCamera> found = threeDsCameras(bytes_);
+        for (ModelCamera& c : m.cameras) {
+            const ThreeDsCamera* t = nullptr;
+            for (const ThreeDsCamera& f : found)
+                if (!t && f.name == c.name.text) t = &f;
+            if (!t || m.nodes.size() >= NODES_MAX) continue;
+            // The keyframer's place is the node's; the importer copies the editor's into the
+            // camera too.
+            if (t->keyframed) c.position = {};
+            if (t->fovDeg > 0) c.fovY = clampf(2 * std::atan(std::tan(t->fovDeg * DEG / 2) * 3 / 4) / DEG, 5, 170);
+            c.up = {0, 0, 1};   // the file's up axis
+            for (size_t k = 0; k < t->rolls.size(); ++k) c.rollTimes.push_back(float(t->rollFrames[k] / ticks_)), c.rolls.push_back(t->rolls[k]);
+            ModelNode target;
+            target.name.set((t->name + ".Target").c_str());
+            const int parent = t->targetParent.empty() ? -1 : nodeNamed(aiString(t->targetParent));
+            target.parent = parent >= 0 ? parent : m.nodes[size_t(c.node)].parent;
+            target.translation = t->targets.empty() ? t->target : t->targets[0];
+            if (t->targets.size() > 1) {
+                NodeTrack track;
+                for (size_t k = 0; k < t->targets.size(); ++k)
+                    track.positionTimes.push_back(float(t->targetFrames[k] / ticks_)), track.positions.push_back(t->targets[k]);
+                m.duration = std::max(m.duration, track.positionTimes.back());
+                target.track = int(m.tracks.size());
+                m.tracks.push_back(std::move(track));
+            }
+            c.target = int(m.nodes.size());
+            m.nodes.push_back(std::move(target));
+        }
     }
 
     static bool morphed(const Model& m) {
@@ -472,6 +508,7 @@ private:
     std::unordered_map<std::string, int> nodeIndex_;   // full names, which nodes keep cut short
     std::vector<std::string> meshNames_;
     size_t targetVertices_ = 0;
+    double ticks_ = 25.0;   // the animation's ticks a second
 };
 
 }  // namespace

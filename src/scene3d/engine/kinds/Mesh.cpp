@@ -86,6 +86,10 @@ void Mesh::compile() {
         drawArrays(order[i]);
         glEndList();
     }
+    // The lists hold the driver's own copy: ours would only be kept twice.
+    std::vector<float>().swap(positions), std::vector<float>().swap(normals), std::vector<float>().swap(texCoords);
+    std::vector<float>().swap(colours), std::vector<float>().swap(glowColours);
+    std::vector<uint32_t>().swap(indices);
 }
 
 void Mesh::release() {

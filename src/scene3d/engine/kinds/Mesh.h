@@ -37,7 +37,8 @@ struct Mesh {
     // Glow colours: the normal colours where they are bright, black elsewhere, times `glow`.
     void bakeGlow(float glow, float threshold);
 
-    // Needs a current context. Compiles the lists (a no-op when they exist).
+    // Needs a current context. Compiles the lists (a no-op when they exist) and frees the arrays
+    // (the lists keep the driver's copy; a world is read again, not compiled again).
     void compile();
     // Deletes the lists (a no-op without them; the names are shared by every context).
     void release();

@@ -103,11 +103,15 @@ struct ModelNode {
     std::vector<float> stillWeights; // morph weights for its meshes when not keyed (else theirs)
 };
 
+// A camera looks along `look` from its node, or, with a target node (3DS cameras), at that
+// node's origin, with `up` given in its parent's space and turned by the roll keys.
 struct ModelCamera {
     Name name;
     int node = -1;
+    int target = -1;
     float fovY = 45, nearPlane = 0.1f, farPlane = 400;
     Vec3 position, look = {0, 0, -1}, up = {0, 1, 0};   // in the node's space
+    std::vector<float> rollTimes, rolls;   // seconds, degrees about the line of sight
 };
 
 enum class LightType { Directional, Point, Spot };
@@ -159,6 +163,8 @@ float animationTime(const Model& model, float seconds);
 Mat4 nodeTransform(const Model& model, int i, float t);
 // Node to model space at animation time `t`, walking up the parents.
 Mat4 nodeToModel(const Model& model, int i, float t);
+// A camera's roll at animation time `t`, degrees.
+float cameraRoll(const ModelCamera& camera, float t);
 // Fills use.pose, use.visible and use.morphWeights for animation time `t`.
 void poseModel(ModelUse& use, float t);
 // True when the object is a model with a node of that name.

@@ -250,10 +250,20 @@ View fileCameraView(const Camera& cam, const Scene& scene) {
     const Object& o = scene.objects[size_t(cam.object)];
     const Model& m = *o.model->file;
     const ModelCamera& c = m.cameras[size_t(cam.fileCamera)];
-    const Mat4 w = placement(o) * nodeToModel(m, c.node, animationTime(m, cam.clock.seconds()));
+    const Mat4 place = placement(o);
+    const float t = animationTime(m, cam.clock.seconds());
+    const Mat4 w = place * nodeToModel(m, c.node, t);
     v.eye = w.point(c.position);
-    v.target = v.eye + normalize(w.direction(c.look), {0, 0, -1});
-    v.up = normalize(w.direction(c.up), {0, 1, 0});
+    if (c.target >= 0) {
+        // Aimed at its target; upright in its parent's space (its own node's turn is not used).
+        const int parent = m.nodes[size_t(c.node)].parent;
+        v.target = (place * nodeToModel(m, c.target, t)).point({});
+        v.up = normalize((parent >= 0 ? place * nodeToModel(m, parent, t) : place).direction(c.up), {0, 1, 0});
+        v.roll = cameraRoll(c, t);
+    } else {
+        v.target = v.eye + normalize(w.direction(c.look), {0, 0, -1});
+        v.up = normalize(w.direction(c.up), {0, 1, 0});
+    }
     v.fov = c.fovY;
     v.nearPlane = c.nearPlane;
     v.farPlane = c.farPlane;

@@ -74,6 +74,13 @@ Mat4 nodeToModel(const Model& model, int i, float t) {
     return m;
 }
 
+float cameraRoll(const ModelCamera& camera, float t) {
+    if (camera.rolls.empty()) return 0;
+    float f;
+    const size_t k = size_t(keyAt(camera.rollTimes, t, f));
+    return k + 1 < camera.rolls.size() ? camera.rolls[k] + (camera.rolls[k + 1] - camera.rolls[k]) * f : camera.rolls[k];
+}
+
 void poseModel(ModelUse& use, float t) {
     const Model& model = *use.file;
     for (size_t i = 0; i < model.nodes.size(); ++i) {

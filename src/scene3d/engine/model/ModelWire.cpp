@@ -13,7 +13,7 @@ namespace {
 
 constexpr char MAGIC[4] = {'Z', 'Y', 'L', 'M'};
 constexpr char TRAILER[4] = {'E', 'N', 'D', '!'};
-constexpr uint32_t VERSION = 1;
+constexpr uint32_t VERSION = 2;   // 2: cameras' targets and roll keys
 constexpr uint32_t TEXT_MAX = 4096;   // a note, an error, a key
 constexpr uint32_t NOTES_MAX = 256;
 enum : uint8_t { ANSWER_MODEL = 0, ANSWER_FAILURE = 1 };
@@ -323,15 +323,24 @@ bool readMorphTracks(Reader& r, Model& m, size_t& keys) {
     return r.ok();
 }
 
-bool readCameras(Reader& r, Model& m) {
-    const uint32_t n = r.count(56, MODEL_CAMERAS_MAX, "cameras");
+bool readCameras(Reader& r, Model& m, size_t& keys) {
+    const uint32_t n = r.count(68, MODEL_CAMERAS_MAX, "cameras");
     m.cameras.resize(n);
     for (ModelCamera& c : m.cameras) {
         c.name.set(r.text().c_str());
         c.node = r.get<int32_t>();
+        c.target = r.get<int32_t>();
         c.fovY = r.get<float>(), c.nearPlane = r.get<float>(), c.farPlane = r.get<float>();
         c.position = r.vec(), c.look = r.vec(), c.up = r.vec();
-        if (r.ok() && !inRange(c.node, m.nodes.size())) return r.fail("a camera names no node of the model");
+        r.array(c.rollTimes, KEYS_MAX, "keys"), r.array(c.rolls, KEYS_MAX, "keys");
+        if (!r.ok()) return false;
+        if (!inRange(c.node, m.nodes.size()) || !noneOrInRange(c.target, m.nodes.size()))
+            return r.fail("a camera names no node of the model");
+        if (c.rollTimes.size() != c.rolls.size() || !sorted(c.rollTimes)) return r.fail("a camera's roll keys are not one a time, in order");
+        for (float roll : c.rolls)
+            if (!std::isfinite(roll)) return r.fail("a camera's roll is not a number");
+        keys += c.rolls.size();
+        if (keys > KEYS_MAX) return r.fail("it has more animation keys than a model may");
     }
     return r.ok();
 }
@@ -435,9 +444,10 @@ std::string encodeModel(const Model& m, const std::vector<std::string>& notes) {
     w.put(uint32_t(m.cameras.size()));
     for (const ModelCamera& c : m.cameras) {
         w.text(c.name.text);
-        w.put(int32_t(c.node));
+        w.put(int32_t(c.node)), w.put(int32_t(c.target));
         w.put(c.fovY), w.put(c.nearPlane), w.put(c.farPlane);
         w.vec(c.position), w.vec(c.look), w.vec(c.up);
+        w.array(c.rollTimes), w.array(c.rolls);
     }
     w.put(uint32_t(m.lights.size()));
     for (const ModelLight& l : m.lights) {
@@ -476,7 +486,7 @@ bool decodeAnswer(const uint8_t* data, size_t size, const std::string& keyPrefix
         model->duration = r.get<float>();
         if (r.ok() && !(model->duration >= 0 && std::isfinite(model->duration))) r.fail("its animation lasts no time it can play");
         r.ok() && readTextures(r, textures) && readMaterials(r, textures.size(), *model, textureOf) && readNodes(r, *model) &&
-            readMeshes(r, *model) && readTracks(r, *model, keys) && readMorphTracks(r, *model, keys) && readCameras(r, *model) &&
+            readMeshes(r, *model) && readTracks(r, *model, keys) && readMorphTracks(r, *model, keys) && readCameras(r, *model, keys) &&
             readLights(r, *model) && checkNodeLinks(r, *model);
     }
     char trailer[4] = {};
