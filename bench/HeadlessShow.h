@@ -43,7 +43,7 @@ inline bool start(int width, int height, bool warmUp = true) {
     showLoadingScreen();
     e.initialise(float(width), float(height), 32);
     e.setLoop(false);
-    e.render();
+    e.render(e.frameTime());
     platform::swapBuffers();
     e.loadEffectList("demotest.xml");
     if (warmUp) e.warmUpDrawing();
@@ -58,9 +58,10 @@ inline bool start(int width, int height, bool warmUp = true) {
 inline void frame(double ms, bool& done) {
     eventsOfFrame[0] = '\0';
     clockMs = ms;
-    renderStep();
+    const FrameTime now = engine().clockNow(ms);   // the frame's one time
+    renderStep(now);
     platform::swapBuffers();
-    pacedTicksUntil(ms, done);
+    pacedTicksUntil(now, done);
     glFinish();
 }
 

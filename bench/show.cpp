@@ -34,7 +34,7 @@ int main() {
     showLoadingScreen();
     e.initialise(800, 600, 32);
     e.setLoop(false);
-    e.render();
+    e.render(e.frameTime());
     e.loadEffectList("demotest.xml");
     e.startMusic(0);
     e.tickRate = 90;
@@ -54,9 +54,10 @@ int main() {
         while (platform::pumpMessage(quit, code)) {
         }
         const float t = e.music.musicTime();
-        renderStep();
+        const FrameTime frame = e.clockNow(platform::tickMs());
+        renderStep(frame);
         platform::swapBuffers();
-        pacedTicksUntil(platform::tickMs(), done);
+        pacedTicksUntil(frame, done);
         const double now = platform::tickMs();
         int s = count - 1;
         while (s > 0 && t < sections[s].from) --s;

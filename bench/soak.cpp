@@ -102,8 +102,9 @@ void frame(int key = 0) {
     int code = 0;
     while (platform::pumpMessage(quit, code)) {
     }
-    pacedTicksUntil(clockMs, done);
-    renderStep();
+    const FrameTime now = e.clockNow(clockMs);
+    pacedTicksUntil(now, done);
+    renderStep(now);
     platform::swapBuffers();
     if (key) keys[key] = presses[key] = true;
     stepPerReading = 250;
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
     e.initialise(800, 600, 32);
     zylSetInterActive(0);   // no summary line on every reload
     e.setLoop(true);
-    e.render();
+    e.render(e.frameTime());
     e.loadEffectList("soak.xml");
     e.startMusic(0);
     e.tickRate = SHOW_TICK_RATE;

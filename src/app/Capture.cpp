@@ -118,9 +118,10 @@ int run(const Options& options) {
     for (int64_t i = -history; i < total && ok && !interrupted; ++i) {
         frameClockMs = startMs + double(i) * 1000.0 / options.fps;
         bool done = false;
-        pacedTicksUntil(frameClockMs, done);
+        const FrameTime now = show.clockNow(frameClockMs);   // the frame's one time
+        pacedTicksUntil(now, done);
         const double t0 = wall();
-        renderStep();
+        renderStep(now);
         if (i < 0) {
             frameClockMs = startMs + double(i + 1) * 1000.0 / options.fps;
             show.music.musicTime();   // the sound of a dropped frame is dropped too

@@ -36,9 +36,6 @@ constexpr int kColourBits = 32;
 // The show's picture when the window is not its size (after the engine, so it goes first).
 Canvas theCanvas;
 
-// Milliseconds of the last paced update; "long ago" at start, so the first pass updates.
-double lastTickTime = -1e12;
-
 // The keys of the current pass: held ones and quick taps since the last pass.
 bool passKeys[256] = {};
 bool passPresses[256] = {};
@@ -48,10 +45,10 @@ bool passPresses[256] = {};
 Scene2D& loadingScene() { return theLoadingScene; }
 DemoEngine& engine() { return theEngine; }
 
-bool renderStep() {
+bool renderStep(const FrameTime& now) {
     theCanvas.begin();
-    theEngine.render();
-    theEngine.playEvents();
+    theEngine.render(now);
+    theEngine.playEvents(now);
     presentPicture();
     return true;
 }
@@ -72,14 +69,8 @@ void showFrame() {
 }
 }  // namespace
 
-void pacedTicksUntil(double nowMs, bool& done) {
-    const double interval = theEngine.tickRate > 0 ? 1000.0 / theEngine.tickRate : 1e300;
-    if (lastTickTime < nowMs - 1000.0) lastTickTime = nowMs - interval;   // no catching up a stall
-    for (int n = 0; n < 1000 && lastTickTime + interval <= nowMs; ++n) {
-        if (theEngine.checkMusicEnd()) done = true;
-        theEngine.update();
-        lastTickTime += interval;
-    }
+void pacedTicksUntil(const FrameTime& now, bool& done) {
+    if (theEngine.pacedUpdatesUntil(now)) done = true;
 }
 
 void showLoadingScreen() {
@@ -227,7 +218,7 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
     theEngine.initialise(float(pictureWidth), float(pictureHeight), kColourBits);
     theEngine.setLoop(!capturing);
 
-    theEngine.render();
+    theEngine.render(theEngine.frameTime());
     showFrame();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     showFrame();
@@ -264,14 +255,18 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
             if (quit) done = true;
             continue;
         }
-        if (platform::active && !renderStep()) {
+        // The pass's one time, from the show's one source (the author's clock, the music, or the
+        // clock without music).
+        const double clockMs = platform::tickMs();
+        const FrameTime now = theEngine.clockNow(clockMs);
+        if (platform::active && !renderStep(now)) {
             done = true;
             continue;
         }
         if (options.author && platform::active) {
             int w = 0, h = 0;
             platform::windowSize(w, h);
-            author::afterRender(theEngine, w, h);
+            author::afterRender(theEngine, now, clockMs, w, h);
         }
         platform::takeKeyPresses(passKeys, passPresses);
         if (passKeys[platform::VK_ESCAPE]) {
@@ -280,8 +275,8 @@ int runShow(uint32_t expectedScriptSum, const Options& options) {
             platform::swapBuffers();
             startup_times::firstFrame();
             theEngine.handleKeys(passKeys, passPresses);
-            if (options.author) author::frame(theEngine, passKeys, passPresses, platform::tickMs());
-            pacedTicksUntil(options.author ? author::showClockMs() : platform::tickMs(), done);
+            if (options.author) author::frame(theEngine, passKeys, passPresses, clockMs);
+            pacedTicksUntil(theEngine.frameTime(), done);
         }
     }
 

@@ -5,6 +5,7 @@
 
 class DemoEngine;
 class Scene2D;
+struct FrameTime;
 
 struct Options;
 
@@ -21,11 +22,12 @@ DemoEngine& engine();
 
 // One frame: render, then at most one due event, then the picture into the window (scaled and
 // letterboxed when the window is not the picture's size). Always true.
-bool renderStep();
+bool renderStep(const FrameTime& now);
 // Puts the scaled picture into the window (nothing when the show draws into it directly).
 void presentPicture();
 void showLoadingScreen();
-// Runs every paced update due up to nowMs, one interval after another, so the faders keep the
-// show's rate (tickRate a second) whatever the frame rate: a 60 Hz display, a slow frame and a
-// capture's frames all step them alike. A stall of over a second is not caught up.
-void pacedTicksUntil(double nowMs, bool& done);
+// Runs every paced update due up to the pass's show time, one interval after another, so the
+// faders keep the show's rate (tickRate a second of show time) whatever the frame rate: a 60 Hz
+// display, a slow frame and a capture's frames all step them alike. A stall of over a second is
+// not caught up. Sets `done` when the music has ended.
+void pacedTicksUntil(const FrameTime& now, bool& done);

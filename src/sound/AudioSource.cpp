@@ -95,6 +95,13 @@ bool ModuleSource::open(const char* path, std::string& error) {
         return false;
     }
     orders_ = uint32_t(count);
+    rowsBefore_.assign(orders_ + 1, 0);
+    for (uint32_t o = 0; o < orders_; ++o) {
+        const int32_t pattern = openmpt_module_get_order_pattern(mod_, int32_t(o));
+        const int32_t rows = std::max<int32_t>(0, openmpt_module_get_pattern_num_rows(mod_, pattern));
+        rowsBefore_[o + 1] = rowsBefore_[o] + rows;
+    }
+    rowAsked_ = -1;
     ended_ = false;
     frame_ = 0;
     data_ = std::move(data);
@@ -110,6 +117,8 @@ void ModuleSource::close() {
     frame_ = 0;
     data_ = {};
     orderSeconds_ = {};
+    rowsBefore_ = {};
+    rowAsked_ = -1;
 }
 
 int ModuleSource::render(int16_t* out, int frames) {
@@ -124,13 +133,39 @@ double ModuleSource::secondsAtOrder(uint32_t order) {
     if (!mod_ || order >= orders_) return duration_;
     if (orderSeconds_.empty()) orderSeconds_.assign(orders_, -1.0);   // on first use: most shows never ask
     if (orderSeconds_[order] >= 0) return orderSeconds_[order];
-    if (!probe_)
-        probe_ = openmpt_module_create_from_memory2(data_.data(), data_.size(), openmpt_log_func_silent, nullptr,
-                                                    openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
-    if (!probe_) return 0.0;
+    if (!openProbe()) return 0.0;
     const double seconds = openmpt_module_set_position_order_row(probe_, int32_t(order), 0);
     orderSeconds_[order] = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration_) : 0.0;
     return orderSeconds_[order];
+}
+
+bool ModuleSource::openProbe() {
+    if (!probe_)
+        probe_ = openmpt_module_create_from_memory2(data_.data(), data_.size(), openmpt_log_func_silent, nullptr,
+                                                    openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+    return probe_ != nullptr;
+}
+
+bool ModuleSource::rowAt(double seconds, int32_t& order, int64_t& rowSinceStart) {
+    if (!mod_ || !std::isfinite(seconds) || seconds >= duration_ || !openProbe()) return false;
+    const double target = std::max(0.0, seconds);
+    if (target != rowAsked_) {
+        // The player lands on the start of a row, at times the one after the time asked: step
+        // back until it lands at or before the time (as seekSeconds does).
+        double asked = target;
+        double landed = openmpt_module_set_position_seconds(probe_, asked);
+        for (int i = 0; i < 8 && landed > target && asked > 0; ++i) {
+            asked = std::max(0.0, asked - (landed - target) - 0.001 * double(1 << i));
+            landed = openmpt_module_set_position_seconds(probe_, asked);
+        }
+        rowOrder_ = std::clamp<int32_t>(openmpt_module_get_current_order(probe_), 0, int32_t(orders_) - 1);
+        const int32_t row = std::max<int32_t>(0, openmpt_module_get_current_row(probe_));
+        rowAnswer_ = rowsBefore_[size_t(rowOrder_)] + row;
+        rowAsked_ = target;
+    }
+    order = rowOrder_;
+    rowSinceStart = rowAnswer_;
+    return true;
 }
 
 uint32_t ModuleSource::position() {

@@ -38,6 +38,10 @@ public:
     // length for an order past its end). Worked out on a second copy of the module, so the one
     // playing is not disturbed; answers are kept. Main thread only.
     double secondsAtOrder(uint32_t order);
+    // The order and the row that play at `seconds` of the song, on the same second copy; the row
+    // counts from the song's start: every earlier order's rows (its pattern's rows), then the row
+    // within its order. The last answer is kept (one frame asks once). False past the end.
+    bool rowAt(double seconds, int32_t& order, int64_t& rowSinceStart);
 
 private:
     openmpt_module* mod_ = nullptr;
@@ -48,6 +52,11 @@ private:
     std::string data_;   // the file, for the copy that answers secondsAtOrder
     openmpt_module* probe_ = nullptr;
     std::vector<double> orderSeconds_;  // negative: not asked yet
+    std::vector<int64_t> rowsBefore_;   // rows of the orders before each order, made at open
+    double rowAsked_ = -1;              // the last rowAt's question and answer
+    int32_t rowOrder_ = 0;
+    int64_t rowAnswer_ = 0;
+    bool openProbe();
 };
 
 // A sampled file (WAV, OGG Vorbis, FLAC, MP3, ... whatever libsndfile reads) whose data start at
