@@ -132,7 +132,7 @@ TEST_F(PositionTest, AJumpAfterASceneKeyLandsWhereARunIs) {
 // A run of the main loop and a jump agree on the faders through their fade-in, hold and
 // fade-out: the hold counts the show's time in both.
 TEST_F(PositionTest, AJumpPastAHoldLandsWhereARunIs) {
-    for (float t : {3.0f, 4.0f, 5.0f, 6.0f, 7.0f}) {
+    for (float t : {3.3f, 4.0f, 5.0f, 6.0f, 7.0f, 9.0f}) {
         engine->positionAt(0);
         runFrames(0, t);
         const ShowState ran = stateOf(*engine);

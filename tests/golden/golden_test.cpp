@@ -249,6 +249,23 @@ TEST(OneClock, AModuleShowIsTheSameAfterARunAndAfterAJump) {
     EXPECT_LE(d.largest, 2) << "mean " << d.mean;
 }
 
+// A skin holding from 1 s to 6 s has faded out by 10 s in a run; a capture that starts at 10 s
+// replays its hold on the show's clock and shows the same frame, without the skin.
+TEST(OneClock, AHoldingSkinIsGoneAfterAJumpPastItsHold) {
+    ShowCopy show;
+    show.writeScript("hold.xml", R"(<FX type="3d" name="TEST007" start="0" end="0.1"/>
+<FX type="2d" class="skin" name="rings" start="1.00" end="6.00" fadein="0.02" fadeout="0.02" blendfunc="0" maxalpha="0.8"/>)");
+    ASSERT_TRUE(show.capture("--script hold.xml --fps 2 --from 0 --to 10.05", "run")) << show.log("run");
+    ASSERT_TRUE(show.capture("--script hold.xml --fps 2 --from 10 --to 10.05", "jump")) << show.log("jump");
+    Picture held, ran, jumped;
+    ASSERT_TRUE(show.frame("run", 6, held));
+    ASSERT_TRUE(show.frame("run", 20, ran));
+    ASSERT_TRUE(show.frame("jump", 0, jumped));
+    EXPECT_GT(compare(held, ran).mean, 2.0) << "the skin never showed";
+    const Difference d = compare(ran, jumped);
+    EXPECT_LE(d.largest, 2) << "mean " << d.mean;
+}
+
 // Within one order of a module the scene moves as it does to a stream: the scene engine follows
 // the seconds of sound, not the order. A small module of 0.48 s orders, a turning knot, five
 // frames inside the first order: each differs from the one before.
