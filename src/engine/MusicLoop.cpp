@@ -4,26 +4,27 @@
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Log.h"
 
-void DemoEngine::update(const FrameTime& at) {
-    // The greetings follow the show time (with music, its seconds of sound, loops included), so
-    // a jump or a capture shows the lines a run would.
-    scroller.showAt(double(loopsPlayed) * music.lengthSeconds() + at.showSeconds);
-    updateFadersAt(at.showSeconds * 1000.0);
+void DemoEngine::update(const FrameTime& now, double tickSeconds) {
+    // The greetings follow the pass's show time (with music, its seconds of sound, loops
+    // included), so a jump or a capture shows the lines a run would.
+    scroller.showAt(double(loopsPlayed) * music.lengthSeconds() + now.showSeconds);
+    updateFadersAt(tickSeconds * 1000.0);
 }
 
 bool DemoEngine::pacedUpdatesUntil(const FrameTime& now) {
     const double interval = tickRate > 0 ? 1.0 / tickRate : 1e300;
-    // No catching up a stall (nor a time that went back without a jump).
-    if (pacedSeconds_ < now.showSeconds - 1.0 || pacedSeconds_ > now.showSeconds) pacedSeconds_ = now.showSeconds - interval;
+    // The first pass after a jump updates at once and the others follow on from it; no catching
+    // up a stall (nor a time that went back without a jump).
+    if (pacedFromHere_ || pacedSeconds_ < now.showSeconds - 1.0 || pacedSeconds_ > now.showSeconds)
+        pacedSeconds_ = now.showSeconds - interval;
+    pacedFromHere_ = false;
     const long jumps = positionings_;
     bool done = false;
     for (int n = 0; n < 1000 && pacedSeconds_ + interval <= now.showSeconds; ++n) {
         if (checkMusicEnd()) done = true;
         if (positionings_ != jumps) break;   // the music looped: the show stands at its new time
         pacedSeconds_ += interval;
-        FrameTime at = now;
-        at.showSeconds = pacedSeconds_;
-        update(at);
+        update(now, pacedSeconds_);
     }
     return done;
 }

@@ -156,8 +156,8 @@ void DemoEngine::positionAt(const FrameTime& at) {
         if (skinOn[i] && !skins[i].enabled()) skinOn[i] = false;
     }
     events.skipTo(due);
-    // The run goes on from here: its paced updates on the replay's steps, its clock at the time.
-    pacedSeconds_ = std::min(simulated, seconds);
+    // The run goes on from here: its first pass updates at once, its clock is at the time.
+    pacedFromHere_ = true;
     now_ = at;
     now_.sinceLast = 0;
     ++positionings_;

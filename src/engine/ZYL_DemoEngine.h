@@ -82,11 +82,13 @@ public:
     void render(const FrameTime& now);
     void drawObjects2D(uint8_t from, uint8_t to);
     void drawKeyedSkins();
-    // One paced update at show time `at` (the greetings, the faders' steps and holds).
-    void update(const FrameTime& at);
+    // One paced update of the pass at `now`: the greetings at the pass's time, the faders' steps
+    // and holds at the update's own show time `tickSeconds`.
+    void update(const FrameTime& now, double tickSeconds);
     // Every paced update due up to `now`, tickRate a second of show time, one interval after
-    // another from the last (a jump sets where they stand); true when the music has ended. A
-    // stall of over a second is not caught up; a loop of the music ends the pass's updates.
+    // another from the last (the first pass after a jump updates at once); true when the music
+    // has ended. A stall of over a second is not caught up; a loop of the music ends the pass's
+    // updates.
     bool pacedUpdatesUntil(const FrameTime& now);
     bool checkMusicEnd();
     void startMusic(unsigned offset);
@@ -200,6 +202,7 @@ private:
     double sourceSeconds(double clockMs);
     FrameTime now_;
     double pacedSeconds_ = 0;     // show time of the last paced update
+    bool pacedFromHere_ = true;   // a jump: the next pass's updates start at its time
     long positionings_ = 0;       // jumps so far: a loop within the paced updates ends them
     double lastClockMs_ = 0;      // the last clock reading clockNow was given
     double clockZeroMs_ = 0;      // without music: the clock reading at show time 0

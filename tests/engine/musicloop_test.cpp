@@ -19,7 +19,7 @@ TEST_F(MusicLoopTest, UpdateTouchesOnlyItsRanges) {
     for (int i : {30, 31}) startRising(engine->skins[i]);
     engine->flashOn[3] = engine->flashOn[12] = true;
     engine->skinOn[30] = engine->skinOn[31] = true;
-    engine->update(engine->frameTime());
+    engine->update(engine->frameTime(), 0);
     EXPECT_FLOAT_EQ(engine->flashes[3].alpha(), 0.1f);
     EXPECT_FLOAT_EQ(engine->flashes[12].alpha(), 0.0f);
     EXPECT_FLOAT_EQ(engine->skins[30].alpha(), 0.1f);
