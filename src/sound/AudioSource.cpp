@@ -101,7 +101,8 @@ bool ModuleSource::open(const char* path, std::string& error) {
         const int32_t rows = std::max<int32_t>(0, openmpt_module_get_pattern_num_rows(mod_, pattern));
         rowsBefore_[o + 1] = rowsBefore_[o] + rows;
     }
-    rowAsked_ = -1;
+    rowStarts_ = {};
+    rowsMade_ = false;
     ended_ = false;
     frame_ = 0;
     data_ = std::move(data);
@@ -118,7 +119,8 @@ void ModuleSource::close() {
     data_ = {};
     orderSeconds_ = {};
     rowsBefore_ = {};
-    rowAsked_ = -1;
+    rowStarts_ = {};
+    rowsMade_ = false;
 }
 
 int ModuleSource::render(int16_t* out, int frames) {
@@ -146,25 +148,41 @@ bool ModuleSource::openProbe() {
     return probe_ != nullptr;
 }
 
-bool ModuleSource::rowAt(double seconds, int32_t& order, int64_t& rowSinceStart) {
-    if (!mod_ || !std::isfinite(seconds) || seconds >= duration_ || !openProbe()) return false;
-    const double target = std::max(0.0, seconds);
-    if (target != rowAsked_) {
-        // The player lands on the start of a row, at times the one after the time asked: step
-        // back until it lands at or before the time (as seekSeconds does).
-        double asked = target;
-        double landed = openmpt_module_set_position_seconds(probe_, asked);
-        for (int i = 0; i < 8 && landed > target && asked > 0; ++i) {
-            asked = std::max(0.0, asked - (landed - target) - 0.001 * double(1 << i));
-            landed = openmpt_module_set_position_seconds(probe_, asked);
+void ModuleSource::makeRowStarts() {
+    rowsMade_ = true;
+    if (!openProbe()) return;
+    // Played through once at a low rate in millisecond blocks (a few hundred times faster than
+    // the song): each change of order or row is where a row starts, to the millisecond.
+    constexpr int32_t RATE = 8000;
+    constexpr size_t BLOCK = RATE / 1000;
+    float quiet[BLOCK];
+    openmpt_module_set_position_seconds(probe_, 0.0);
+    const size_t blocksMax = size_t(duration_ * 1000.0) + 2;   // the song's length bounds the work
+    int32_t lastOrder = -1, lastRow = -1;
+    for (size_t b = 0; b <= blocksMax; ++b) {
+        const int32_t o = openmpt_module_get_current_order(probe_);
+        const int32_t r = openmpt_module_get_current_row(probe_);
+        if (o < 0 || o >= int32_t(orders_)) break;
+        if (o != lastOrder || r != lastRow) {
+            rowStarts_.push_back({double(b) / 1000.0, o, rowsBefore_[size_t(o)] + std::max<int32_t>(0, r)});
+            lastOrder = o;
+            lastRow = r;
         }
-        rowOrder_ = std::clamp<int32_t>(openmpt_module_get_current_order(probe_), 0, int32_t(orders_) - 1);
-        const int32_t row = std::max<int32_t>(0, openmpt_module_get_current_row(probe_));
-        rowAnswer_ = rowsBefore_[size_t(rowOrder_)] + row;
-        rowAsked_ = target;
+        if (openmpt_module_read_float_mono(probe_, RATE, BLOCK, quiet) < BLOCK) break;
     }
-    order = rowOrder_;
-    rowSinceStart = rowAnswer_;
+}
+
+bool ModuleSource::rowAt(double seconds, int32_t& order, int64_t& rowSinceStart) {
+    if (!mod_ || !std::isfinite(seconds) || seconds >= duration_) return false;
+    if (!rowsMade_) makeRowStarts();
+    const double target = std::max(0.0, seconds);
+    // The last row that starts at or before the time.
+    auto after = std::upper_bound(rowStarts_.begin(), rowStarts_.end(), target,
+                                  [](double t, const RowStart& r) { return t < r.seconds; });
+    if (after == rowStarts_.begin()) return false;
+    --after;
+    order = after->order;
+    rowSinceStart = after->row;
     return true;
 }
 
