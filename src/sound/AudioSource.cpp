@@ -156,6 +156,7 @@ void ModuleSource::makeRowStarts() {
     constexpr int32_t RATE = 8000;
     constexpr size_t BLOCK = RATE / 1000;
     float quiet[BLOCK];
+    for (uint32_t o = 0; o < orders_; ++o) secondsAtOrder(o);   // known before the play-through moves the copy
     openmpt_module_set_position_seconds(probe_, 0.0);
     const size_t blocksMax = size_t(duration_ * 1000.0) + 2;   // the song's length bounds the work
     int32_t lastOrder = -1, lastRow = -1;
@@ -164,7 +165,12 @@ void ModuleSource::makeRowStarts() {
         const int32_t r = openmpt_module_get_current_row(probe_);
         if (o < 0 || o >= int32_t(orders_)) break;
         if (o != lastOrder || r != lastRow) {
-            rowStarts_.push_back({double(b) / 1000.0, o, rowsBefore_[size_t(o)] + std::max<int32_t>(0, r)});
+            // An order's first row starts exactly where the order does (as the timeline has it).
+            const double found = double(b) / 1000.0;
+            double at = found;
+            if (o != lastOrder && std::abs(orderSeconds_[size_t(o)] - found) < 0.002) at = orderSeconds_[size_t(o)];
+            if (!rowStarts_.empty()) at = std::max(at, rowStarts_.back().seconds);
+            rowStarts_.push_back({at, o, rowsBefore_[size_t(o)] + std::max<int32_t>(0, r)});
             lastOrder = o;
             lastRow = r;
         }
