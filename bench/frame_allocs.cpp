@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
     const double startMs = headless::clockMs;
     for (long i = 0; !done; ++i) {
         const double ms = startMs + double(i) * 1000.0 / fps;
-        const float t = e.musicTime();
+        const float t = e.frameTime().musicTime;
         if (t > to || i > long(fps * 400)) break;
         allCount = ourCount_ = ourNewCount = 0;
         if (t > 5 && stacks > 0) {   // a steady frame of the first scene

@@ -25,7 +25,7 @@
 
 namespace {
 
-struct FrameTime {
+struct FrameCost {
     long index;
     float musicTime;
     double ms;
@@ -68,13 +68,13 @@ int main(int argc, char** argv) {
     DemoEngine& e = headless::engine();
     e.setLoop(true);
 
-    std::vector<FrameTime> frames;
+    std::vector<FrameCost> frames;
     frames.reserve(size_t(fps * 200));
     bool done = false, looped = false;
-    float loopedAt = 0, previous = e.musicTime();
+    float loopedAt = 0, previous = e.frameTime().musicTime;
     const double startMs = headless::clockMs;
     for (long i = 0; !done && i < long(fps * 400); ++i) {
-        const float t = e.musicTime();
+        const float t = e.frameTime().musicTime;
         std::string what;
         if (t + 1.0f < previous) {
             looped = true;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             what += "F9 reload; ";
             std::printf("F9 at %.2f s: %.0f ms\n", double(t),
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count());
-            previous = e.musicTime();
+            previous = e.frameTime().musicTime;
         }
         const auto before = std::chrono::steady_clock::now();
         const double cpuBefore = cpuMs();
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<double> all, steady, cpu;
-    for (const FrameTime& f : frames) {
+    for (const FrameCost& f : frames) {
         all.push_back(f.ms);
         cpu.push_back(f.cpuMs);
         if (f.what.empty()) steady.push_back(f.ms);
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     std::printf("  by section (median / worst ms):\n");
     for (int s = 0; s < headless::SECTION_COUNT; ++s) {
         std::vector<double> v;
-        for (const FrameTime& f : frames)
+        for (const FrameCost& f : frames)
             if (headless::sectionAt(f.musicTime) == s) v.push_back(f.ms);
         std::printf("    %-34s %7.2f %8.2f\n", headless::SECTIONS[s].name, percentile(v, 0.5), percentile(v, 1.0));
     }
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
                 "or the frame before):\n",
                 worst);
     for (int k = 0; k < worst && k < int(order.size()); ++k) {
-        const FrameTime& f = frames[order[size_t(k)]];
+        const FrameCost& f = frames[order[size_t(k)]];
         const std::string& before = f.index > 0 ? frames[size_t(f.index - 1)].what : std::string();
         std::printf("    %8.2f %8.2f  %7.2f s  #%-6ld %s%s%s\n", f.ms, f.cpuMs, double(f.musicTime), f.index, f.what.c_str(),
                     before.empty() ? "" : " | before: ", before.c_str());

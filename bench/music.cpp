@@ -18,6 +18,8 @@
 //    the decoder alone: how late the next pass starts after the end (frames, and how many of them
 //    silent or out of place) and the largest sample step at the join. Two ways of handling
 //    `restarted`: the show's engine today (free, load, seek to 0) and leaving the music alone.
+// 4. A module's row at a frame's time (the FrameTime's order and row): the cost of asking it
+//    once a frame at 60 frames a second through the whole song, mean and worst.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -65,6 +67,37 @@ double mixingSpeed(const std::string& path, bool module, double seconds) {
     audio::setClock(nullptr);
     audio::forceSilent(false);
     return seconds / work;
+}
+
+// What the show's clock pays a frame for a module's order and row at the frame's time.
+void rowCost(const std::string& path) {
+    audio::shutdown();
+    audio::forceSilent(true);
+    audio::setClock(fakeClock);
+    fakeMs = 0;
+    MusicPlayer player;
+    player.loadAndPlay(MusicKind::Module, path.c_str(), 0);
+    const double length = player.lengthSeconds();
+    double total = 0, worst = 0;
+    long frames = 0, rowsSeen = 0, lastRow = -1;
+    for (double t = 0; t < length; t += 1.0 / 60, ++frames) {
+        int order = 0;
+        long row = 0;
+        const auto start = std::chrono::steady_clock::now();
+        player.moduleRowAt(t, order, row);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total += ms;
+        worst = std::max(worst, ms);
+        if (row != lastRow) ++rowsSeen;
+        lastRow = row;
+    }
+    std::printf("a module's order and row at a frame's time, %ld frames of %.1f s (%ld rows seen):\n"
+                "  %.3f ms a frame on average, %.3f ms at worst\n",
+                frames, length, rowsSeen, total / double(std::max(1L, frames)), worst);
+    player.free();
+    audio::shutdown();
+    audio::setClock(nullptr);
+    audio::forceSilent(false);
 }
 
 void timeError(const std::string& path) {
@@ -309,6 +342,7 @@ int main(int argc, char** argv) {
     std::printf("mixing %.0f s on the silent output, in 20 ms steps:\n", seconds);
     std::printf("  module %-28s %8.1fx real time\n", module.c_str(), mixingSpeed(module, true, seconds));
     std::printf("  stream %-28s %8.1fx real time\n", stream.c_str(), mixingSpeed(stream, false, seconds));
+    rowCost(module);
     timeError(stream);
     std::printf("the loop seam on the dummy driver (the last second and the loop, a 60 Hz show loop):\n");
     for (const OnRestart how : {OnRestart::EngineReload, OnRestart::LeaveAlone}) {

@@ -79,20 +79,21 @@ bool anyChanged() {
     return false;
 }
 
-// The author's clock takes the time over from the music (paused, or another speed), or hands
-// it back.
+// The author's clock takes the show time over from the music (paused, or another speed), in
+// seconds of sound, or hands it back: the music (or the clock of a show without music) goes on
+// from the very moment the author's clock reached.
 void holdTime(DemoEngine& engine, bool hold) {
     if (hold == engine.timeHeld) return;
     if (hold) {
-        engine.heldTime = engine.musicTime();
+        engine.heldSeconds = engine.frameTime().showSeconds;
         engine.timeHeld = true;
         engine.music.pause();   // kept loaded: a module's order times stay known
         return;
     }
-    const float t = engine.heldTime;
+    const double t = engine.heldSeconds;
     engine.timeHeld = false;
     engine.loadMusic(0);
-    engine.music.setPositionMusicTime(t);
+    engine.continueAt(t);
 }
 
 void applyClock(DemoEngine& engine) { holdTime(engine, isPaused || speedIndex != NORMAL_SPEED); }
@@ -152,11 +153,12 @@ double showClockMs() { return clockMs; }
 void seekTo(DemoEngine& engine, float musicTime) {
     const float t = engine.withinMusic(musicTime);
     platform::warn("author", "at %.2f", double(t));
+    const FrameTime at = engine.timeAtMusicTime(t);
     if (engine.timeHeld)
-        engine.heldTime = t;
+        engine.heldSeconds = at.showSeconds;
     else
-        engine.music.setPositionMusicTime(t);
-    engine.positionAt(t);
+        engine.continueAt(at.showSeconds);
+    engine.positionAt(at);
 }
 
 bool reloadAtCurrentTime(DemoEngine& engine) {
@@ -170,7 +172,7 @@ bool reloadAtCurrentTime(DemoEngine& engine) {
         return false;
     }
     error.clear();
-    const float t = engine.musicTime();
+    const float t = engine.frameTime().musicTime;
     char musicBefore[sizeof engine.musicFile];
     std::memcpy(musicBefore, engine.musicFile, sizeof musicBefore);
     const MusicKind kindBefore = engine.musicKind;
@@ -187,9 +189,9 @@ bool reloadAtCurrentTime(DemoEngine& engine) {
     return true;
 }
 
-void afterRender(DemoEngine& engine, int w, int h) {
-    const float now = engine.musicTime();
-    frameTimer.frame(platform::tickMs());
+void afterRender(DemoEngine& engine, const FrameTime& frame, double wallMs, int w, int h) {
+    const float now = frame.musicTime;
+    frameTimer.frame(wallMs);
     if (screenshotAsked) {
         screenshotAsked = false;
         const overlay::ScreenshotResult shot = overlay::saveScreenshot(".", now, w, h);
@@ -228,7 +230,7 @@ void begin(DemoEngine& engine) {
     const bool good = script::readCopy(engine.scriptFile, copy, unused);
     watched.clear();
     rememberFiles(engine, copy, good);
-    lastLookMs = platform::tickMs();
+    lastLookMs = -1;   // the first pass starts the count
     speedIndex = NORMAL_SPEED;
     isPaused = false;
     error.clear();
@@ -238,12 +240,12 @@ void frame(DemoEngine& engine, const bool* keys, const bool* pressed, double now
     const bool shift = keys[VK_SHIFT];
     for (const TransportKey& k : kTransportKeys) {
         if (!pressed[k.key] || shift) continue;
-        const float now = engine.musicTime();
+        const float now = engine.frameTime().musicTime;
         switch (k.act) {
             case Transport::Pause:
                 isPaused = !isPaused;
                 applyClock(engine);
-                platform::warn("author", "%s at %.2f", isPaused ? "paused" : "playing", double(engine.musicTime()));
+                platform::warn("author", "%s at %.2f", isPaused ? "paused" : "playing", double(now));
                 break;
             case Transport::Seek: seekTo(engine, now + k.amount); break;
             case Transport::Event: seekTo(engine, neighbourEvent(engine, now, k.amount > 0)); break;
@@ -269,10 +271,11 @@ void frame(DemoEngine& engine, const bool* keys, const bool* pressed, double now
 
     // The author's clock runs at the chosen speed, and stands while paused.
     const double stepMs = lastFrameMs >= 0 && !isPaused ? (nowMs - lastFrameMs) * kSpeeds[speedIndex] : 0.0;
-    if (engine.timeHeld) engine.heldTime += float(stepMs / 1000.0);
+    if (engine.timeHeld) engine.heldSeconds += stepMs / 1000.0;
     clockMs = lastFrameMs >= 0 ? clockMs + stepMs : nowMs;
     lastFrameMs = nowMs;
 
+    if (lastLookMs < 0) lastLookMs = nowMs;
     if (nowMs - lastLookMs < WATCH_INTERVAL_MS) return;
     lastLookMs = nowMs;
     if (anyChanged()) reloadAtCurrentTime(engine);

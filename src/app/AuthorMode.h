@@ -5,26 +5,29 @@
 #include <string>
 
 class DemoEngine;
+struct FrameTime;
 
 namespace author {
 
 // Starts watching the script and the files it names.
 void begin(DemoEngine& engine);
-// One pass of the main loop: the transport keys of this pass, then a look at the files.
-// `pressed`: the keys that went down since the last pass.
+// One pass of the main loop: the transport keys of this pass, the author's clock brought on to
+// `nowMs` (the next pass's time is made from it while it holds the time), then a look at the
+// files. `pressed`: the keys that went down since the last pass.
 void frame(DemoEngine& engine, const bool* keys, const bool* pressed, double nowMs);
 // The last reload error ("file:line: error: text"), empty when the script read well.
 const std::string& lastError();
 // Playback speed (1 normal), and whether the show is paused.
 float speed();
 bool paused();
-// The clock the show's paced updates follow in author mode, in ms: it runs at the playback speed
-// and stands while paused, so the faders keep time with the music time the author sees.
+// The author's clock in ms: it runs at the playback speed and stands while paused; while it holds
+// the time, the show's time (and with it the paced updates) follows it.
 double showClockMs();
 
 // After the frame is drawn, before it is shown: a screenshot asked for, then the heads-up
 // display and the timeline strip (never in the screenshot).
-void afterRender(DemoEngine& engine, int windowWidth, int windowHeight);
+// `frame` is the pass's time; `wallMs` the real-time clock for the frame rate shown.
+void afterRender(DemoEngine& engine, const FrameTime& frame, double wallMs, int windowWidth, int windowHeight);
 
 // Moves the show to a music time (kept within the music), music and state together.
 void seekTo(DemoEngine& engine, float musicTime);

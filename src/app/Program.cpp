@@ -41,16 +41,6 @@ void Program::showPicture() {
     canvas.begin();
 }
 
-void Program::pacedTicksUntil(double nowMs, bool& done) {
-    const double interval = engine.tickRate > 0 ? 1000.0 / engine.tickRate : 1e300;
-    if (lastTickMs < nowMs - 1000.0) lastTickMs = nowMs - interval;   // no catching up a stall
-    for (int n = 0; n < 1000 && lastTickMs + interval <= nowMs; ++n) {
-        if (engine.checkMusicEnd()) done = true;
-        engine.update();
-        lastTickMs += interval;
-    }
-}
-
 void Program::showLoadingScreen() {
     Scene2D& scene = loadingScene;
     scene.init(kScreenW, kScreenH);
@@ -203,7 +193,7 @@ int Program::start(const Options& options, uint32_t expectedScriptSum, Screen sc
     if (!engine.loadShow(copy, openWindow)) return 0;
     engine.tickRate = 30;   // once loaded (see initialise)
 
-    engine.render();
+    engine.render(engine.frameTime());
     showPicture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     showPicture();
@@ -223,27 +213,33 @@ int Program::start(const Options& options, uint32_t expectedScriptSum, Screen sc
 }
 
 bool Program::frame(FrameEnd end) {
-    bool done = false;
-    pacedTicksUntil(author ? author::showClockMs() : platform::tickMs(), done);
+    // The pass's one time, from the show's one source: the author's clock while it holds the
+    // time, the music, or the clock (real time, or the capture's frames) of a show without music.
+    const double clockMs = platform::tickMs();
+    const FrameTime now = engine.clockNow(clockMs);
+    const bool done = engine.pacedUpdatesUntil(now);
+    // The music may have come round in the paced updates: the picture is drawn at the time the
+    // show stands at then.
+    const FrameTime& at = engine.frameTime();
     const bool drawn = end == FrameEnd::ReadBack || platform::active;
     if (drawn) {
         canvas.begin();
-        engine.render();
-        engine.playEvents();
+        engine.render(at);
+        engine.playEvents(at);
         presentPicture();
     }
     if (end == FrameEnd::ReadBack) return !done;
     if (author && drawn) {
         int w = 0, h = 0;
         platform::windowSize(w, h);
-        author::afterRender(engine, w, h);
+        author::afterRender(engine, at, clockMs, w, h);
     }
     platform::takeKeyPresses(passKeys, passPresses);
     if (passKeys[platform::VK_ESCAPE]) return false;
     platform::swapBuffers();
     startup_times::firstFrame();
     engine.handleKeys(passKeys, passPresses);
-    if (author) author::frame(engine, passKeys, passPresses, platform::tickMs());
+    if (author) author::frame(engine, passKeys, passPresses, clockMs);
     return !done;
 }
 

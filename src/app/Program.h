@@ -27,7 +27,7 @@ struct Program {
     // the loading picture and the engine's set-up; then the warm-up drawing and the music from
     // the start time. STARTED, or the status the program ends with (no window is left open).
     int start(const Options& options, uint32_t expectedScriptSum, Screen screen);
-    // One pass: the paced updates due by the show's clock, the picture (render, the events due,
+    // One pass: its one FrameTime (DemoEngine::clockNow), the paced updates due by it, the picture (render, the events due,
     // scaled into the window), then as `end` says. False when the show ends: Escape, or the
     // music's end when it does not loop.
     bool frame(FrameEnd end);
@@ -36,10 +36,6 @@ struct Program {
     // The engine and the scene engine ended, the window closed.
     void stop();
 
-    // Runs every paced update due up to nowMs, one interval after another, so the faders keep the
-    // show's rate (tickRate a second) whatever the frame rate: a 60 Hz display, a slow frame and a
-    // capture's frames all step them alike. A stall of over a second is not caught up.
-    void pacedTicksUntil(double nowMs, bool& done);
     // Puts the scaled picture into the window (nothing when the show draws into it directly).
     void presentPicture();
     void showLoadingScreen();
@@ -49,8 +45,6 @@ struct Program {
     Canvas canvas;          // the show's picture when the window is not its size (goes first)
     bool author = false;    // author mode: its display, transport keys and clock (AuthorMode.h)
     bool warmUp = true;     // the warm-up drawing after loading (a benchmark measures without it)
-    // Milliseconds of the last paced update; "long ago" at start, so the first pass updates.
-    double lastTickMs = -1e12;
     // The keys of the current pass: held ones and quick taps since the last pass.
     bool passKeys[256] = {};
     bool passPresses[256] = {};

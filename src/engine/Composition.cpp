@@ -33,12 +33,12 @@ void plainStateForGlow() {
 
 }  // namespace
 
-void DemoEngine::render() {
+void DemoEngine::render(const FrameTime& now) {
     const int layersInUse = std::min(std::max(layerCount, 0), LAYER_COUNT);
-    // The scene engine's clocks follow the music: they are brought to this frame's time before
-    // anything is drawn, so the picture shows the scene at the music's time (the updates after
-    // each draw then have nothing left to do).
-    if (sceneFollowsMusic()) sceneEngineAt(musicTime());
+    // The scene engine's clocks follow the show time (a module's seconds of sound, not its
+    // order): they are brought to this frame's time before anything is drawn, so the picture
+    // shows the scene at the show's time (the updates after each draw then have nothing left to do).
+    sceneEngineAt(now.showSeconds);
 
     if (renderToTexture) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -9,9 +9,9 @@ void DemoEngine::playRecord(const Event& record) {
     kind->play(*this, call);
 }
 
-void DemoEngine::playEvents() {
+void DemoEngine::playEvents(const FrameTime& frame) {
     if (!playActions) return;
-    const float now = musicTime();
+    const float now = frame.musicTime;
     if (!events.nextDue(now)) return;
     const Event& record = events.record(events.current());
     playRecord(record);

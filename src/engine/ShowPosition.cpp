@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/ZYL_DemoEngine.h"
-#include "platform/Platform.h"
 #include "scene3d/zylEngine.h"
 
 namespace {
@@ -15,24 +14,31 @@ constexpr long REPLAY_TICKS_MAX = 200000;
 
 }  // namespace
 
-bool DemoEngine::sceneFollowsMusic() const {
-    // A show without music has no time: its scenes keep running on the real-time clock.
-    return hasMusic() && zylSetShowTime != nullptr;
-}
-
-double DemoEngine::showSeconds() {
-    if (musicKind != MusicKind::Module) return double(musicTime());
-    return timeHeld ? music.secondsAtMusicTime(heldTime) : music.playedSeconds();
-}
+bool DemoEngine::sceneFollowsShow() const { return zylSetShowTime != nullptr; }
 
 void DemoEngine::playFromSeconds(float wanted) {
     const float seconds = secondsWithinMusic(wanted);
-    if (hasMusic()) music.setPositionSeconds(seconds);
-    positionAt(musicKind == MusicKind::Module ? musicTime() : seconds);
+    // The show lands where the music did (on the very sample); without music the start time is
+    // the timeline's time as well.
+    if (!hasMusic()) {
+        positionAt(timeAtMusicTime(seconds));
+        return;
+    }
+    music.setPositionSeconds(seconds);
+    positionAt(timeAtSeconds(music.playedSeconds()));
+}
+
+void DemoEngine::continueAt(double showSeconds) {
+    if (hasMusic()) {
+        music.setPositionSeconds(float(showSeconds));
+        return;
+    }
+    clockPending_ = true;
+    clockPendingSeconds_ = showSeconds;
 }
 
 void DemoEngine::sceneEngineAt(double seconds) {
-    if (!sceneFollowsMusic()) return;
+    if (!sceneFollowsShow()) return;
     zylSetShowTime(seconds);
     zylUpdate();
 }
@@ -72,6 +78,10 @@ void DemoEngine::resetToStartState() {
     emitterOn = true;
     radialOn = false;
     fadeBlur = fadeStrength = 0;
+    // The scene keys' update rates are a performer's choice like the scene they choose: a jump
+    // (seek, loop, Home) drops them with the rest and the show runs at the rate the timeline's
+    // replay assumes, so a jump lands where a run from the start is.
+    tickRate = SHOW_TICK_RATE;
     currentLayer = 2;
     lastScene[0] = '\0';
     lastCamera[0] = '\0';
@@ -81,16 +91,19 @@ void DemoEngine::resetToStartState() {
         zylParseXMLScript(scriptFile);  // an engine without the call starts over by reading again
 }
 
-void DemoEngine::updateFadersAt(double nowMs) {
+void DemoEngine::updateFadersAt(double showMs) {
     // Flashes 0-9 and skins 0-30 are stepped; the others are configured but never move.
     for (int i = 0; i < 10; ++i)
-        if (flashOn[i]) flashes[i].updateAt(nowMs);
+        if (flashOn[i]) flashes[i].updateAt(showMs);
     for (int i = 0; i <= 30; ++i)
-        if (skinOn[i]) skins[i].updateAt(nowMs);
+        if (skinOn[i]) skins[i].updateAt(showMs);
 }
 
-void DemoEngine::positionAt(float musicTime) {
-    const double t = std::isfinite(musicTime) ? double(musicTime) : 0.0;
+void DemoEngine::positionAt(float musicTime) { positionAt(timeAtMusicTime(musicTime)); }
+
+void DemoEngine::positionAt(const FrameTime& at) {
+    const float t = std::isfinite(at.musicTime) ? at.musicTime : 0.0f;
+    const double seconds = std::isfinite(at.showSeconds) ? std::max(0.0, at.showSeconds) : 0.0;
     markShownSpans();   // every load of the list or the music is followed by a jump
     resetToStartState();
     events.restart();
@@ -98,16 +111,13 @@ void DemoEngine::positionAt(float musicTime) {
     // one that lies later stops the walk, as it would stop playback.
     int due = 0;
     if (playActions)
-        while (due < events.count() && events.record(due).start <= float(t)) ++due;
+        while (due < events.count() && events.record(due).start <= t) ++due;
 
-    // The paced updates of the faders, at the show's rate, on a clock that ends at "now" at
-    // music time t.
-    const double rate = double(SHOW_TICK_RATE);
-    const double nowMs = platform::tickMs();
-    auto msAt = [&](double seconds) { return nowMs - (t - seconds) * 1000.0; };
+    // The paced updates of the faders at the show's rate, on the show time a run steps them on
+    // (seconds of sound, a module's too), up to the time.
+    const double step = 1.0 / double(SHOW_TICK_RATE);
     FlashObject::lastHoldStepMs = -1e12;
-
-    double simulated = 0;   // music time the faders have been stepped to
+    double simulated = 0;   // show time the faders have been stepped to
     long ticks = 0;
     auto anyFaderOn = [this] {
         for (int i = 0; i < 10; ++i)
@@ -121,28 +131,38 @@ void DemoEngine::positionAt(float musicTime) {
             simulated = std::max(simulated, until);
             return;
         }
-        while (simulated + 1.0 / rate <= until && ticks < REPLAY_TICKS_MAX) {
-            simulated += 1.0 / rate;
-            updateFadersAt(msAt(simulated));
+        while (simulated + step <= until && ticks < REPLAY_TICKS_MAX) {
+            simulated += step;
+            updateFadersAt(simulated * 1000.0);
             ++ticks;
         }
         if (ticks >= REPLAY_TICKS_MAX) simulated = std::max(simulated, until);
     };
-
+    // An event's show time: where its music time lies in the sound (a module's order begins);
+    // without music the timeline's time is the show's.
+    const bool withMusic = hasMusic();
     for (int i = 0; i < due; ++i) {
         const Event& record = events.record(i);
-        const double at = std::isfinite(record.start) ? std::max(0.0, double(record.start)) : 0.0;
-        stepFadersTo(at);
-        sceneEngineAt(music.secondsAtMusicTime(float(at)));
+        const double start = std::isfinite(record.start) ? std::max(0.0, double(record.start)) : 0.0;
+        const double when = std::min(seconds, withMusic ? music.secondsAtMusicTime(float(start)) : start);
+        stepFadersTo(when);
+        sceneEngineAt(when);
         playRecord(record);
     }
-    stepFadersTo(t);
-    // A module's music time is a whole order: the scene goes to the sound's own seconds within it.
-    const bool atTheMusic = musicKind == MusicKind::Module && float(t) == this->musicTime();
-    sceneEngineAt(atTheMusic ? showSeconds() : music.secondsAtMusicTime(float(t)));
+    stepFadersTo(seconds);
+    sceneEngineAt(seconds);
     // Faders that have faded out are off, as the first frame of a run would leave them.
     for (int i = 0; i < SKIN_COUNT; ++i) {
         if (skinOn[i] && !skins[i].enabled()) skinOn[i] = false;
     }
     events.skipTo(due);
+    // The run goes on from here: its first pass updates at once, its clock is at the time.
+    pacedFromHere_ = true;
+    now_ = at;
+    now_.sinceLast = 0;
+    ++positionings_;
+    if (!withMusic) {
+        clockPending_ = true;
+        clockPendingSeconds_ = seconds;
+    }
 }

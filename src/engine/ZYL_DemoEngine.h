@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/FrameTime.h"
 #include "engine/keys/KeyMap.h"
 #include "sound/ZYL_SoundSys.h"
 #include "text/GreetingsScroller.h"
@@ -87,15 +88,35 @@ public:
     // only when packing succeeded. Returns whether it did.
     bool packLayerFile(const char* packedFile, const char* baseJpeg, const char* maskJpeg);
 
+    // The show's time for this pass, read from its one source: the author's clock while it holds
+    // the time, else the music's seconds of sound, else (a show without music) `clockMs`, the
+    // real-time clock or a capture's frame clock, counted from the last jump. The one place a
+    // clock is read; everything else is handed the value.
+    FrameTime clockNow(double clockMs);
+    // The show's time at `showSeconds` of show time (of sound, with music), with its music time,
+    // order and row: what a run has there. Jumps and the run both make their time with it.
+    FrameTime timeAtSeconds(double showSeconds);
+    // The same at a music time (a module's order: where that order begins).
+    FrameTime timeAtMusicTime(float musicTime);
+    // The time last made for a pass or a jump (what is on screen).
+    const FrameTime& frameTime() const { return now_; }
+
     // Frame, tick, events, keys
-    void render();
+    void render(const FrameTime& now);
     void drawObjects2D(uint8_t from, uint8_t to);
     void drawKeyedSkins();
-    void update();
+    // One paced update of the pass at `now`: the greetings at the pass's time, the faders' steps
+    // and holds at the update's own show time `tickSeconds`.
+    void update(const FrameTime& now, double tickSeconds);
+    // Every paced update due up to `now`, tickRate a second of show time, one interval after
+    // another from the last (the first pass after a jump updates at once); true when the music
+    // has ended. A stall of over a second is not caught up; a loop of the music ends the pass's
+    // updates.
+    bool pacedUpdatesUntil(const FrameTime& now);
     bool checkMusicEnd();
     void startMusic(unsigned offset);
     void stopMusic();
-    void playEvents();
+    void playEvents(const FrameTime& now);
     void playRecord(const Event& record);
     // `pressed`, when given, holds the keys that went down since the last pass (for the keys that
     // act once a press); without it a press is a key down now and up on the pass before.
@@ -110,9 +131,13 @@ public:
     // on to where they would be. Every jump (start time, loop, Home, F9, seek) goes through here.
     // The music itself is not moved.
     void positionAt(float musicTime);
+    void positionAt(const FrameTime& at);
     // Puts the music at `seconds` of its sound and the show at the music time that gives (the
     // start time is in seconds for both kinds of tune; a module's music time is its order).
     void playFromSeconds(float seconds);
+    // Goes on from `showSeconds` after the author's clock held the time: the music plays on from
+    // there, or the clock of a show without music counts on from it.
+    void continueAt(double showSeconds);
     // How many frames a layer in use remembers visibly (its trail fades under 1/256 after them):
     // frames drawn before a jump's time so its picture holds what a run would have. 0: none.
     int historyFrames() const;
@@ -127,24 +152,19 @@ public:
     // known. Every seek and the start time go no further.
     float withinMusic(float musicTime);
     float secondsWithinMusic(float seconds);
-    // The show's music time: the music's, or the author's clock while it holds the time
-    // (paused, or playing at another speed).
-    float musicTime();
-    // The show's clock in seconds of sound since the tune's start: what the scene engine and the
-    // greetings follow. A stream's music time; a module's played samples (its music time counts
-    // orders), or where the held order begins while the author holds the time.
-    double showSeconds();
-    // Whether the scene engine's clocks follow the music's time (rather than the real-time clock).
-    bool sceneFollowsMusic() const;
-    // Hands the scene engine a music time and lets its clocks catch up with it.
+    // Whether the scene engine takes the show's time (an engine without zylSetShowTime keeps
+    // its own pace).
+    bool sceneFollowsShow() const;
+    // Hands the scene engine the show time and lets its clocks catch up with it.
     void sceneEngineAt(double seconds);
     // Sets each flash and skin event's shownUntil: the music time its fader is gone, after the
     // hold and the fade-out (positionAt does it, so it follows every load and the music).
     void markShownSpans();
     // The music time `seconds` of sound after music time `from` (within a module's orders).
     float musicTimeAfter(float from, double seconds);
-    // One paced step of the flashes and skins that are on, at a clock reading in milliseconds.
-    void updateFadersAt(double nowMs);
+    // One paced step of the flashes and skins that are on, at a show time in milliseconds (their
+    // holds count it).
+    void updateFadersAt(double showMs);
 
     // Members, in declaration order
     MusicKind musicKind = MusicKind::None;   // the script's music: mp3="1" a stream, it="1" a module
@@ -182,9 +202,10 @@ public:
     // Told of every event playback carries out (the author's display lists them), or null.
     void (*onEventPlayed)(const char* name, float musicTime) = nullptr;
 
-    // The author's clock: while `timeHeld`, music time is `heldTime` (the music is silent).
+    // The author's clock: while `timeHeld`, show time is `heldSeconds` of sound (the music is
+    // silent).
     bool timeHeld = false;
-    float heldTime = 0;
+    double heldSeconds = 0;
     // Times the music has come round since the show started: the greetings run on across loops.
     int loopsPlayed = 0;
 
@@ -200,4 +221,16 @@ public:
     FaderSettings flashStart[FLASH_COUNT] = {};
     FaderSettings skinStart[SKIN_COUNT] = {};
     FaderSettings layerStart[LAYER_COUNT] = {};
+
+private:
+    // Reads the source clockNow names, in seconds of show time.
+    double sourceSeconds(double clockMs);
+    FrameTime now_;
+    double pacedSeconds_ = 0;     // show time of the last paced update
+    bool pacedFromHere_ = true;   // a jump: the next pass's updates start at its time
+    long positionings_ = 0;       // jumps so far: a loop within the paced updates ends them
+    double lastClockMs_ = 0;      // the last clock reading clockNow was given
+    double clockZeroMs_ = 0;      // without music: the clock reading at show time 0
+    double clockPendingSeconds_ = 0;
+    bool clockPending_ = true;    // without music: the next reading is at the jump's time
 };

@@ -52,7 +52,8 @@ ZYL_API void zylKill(void);
 ZYL_API void zylResetState(void) ZYL_OPTIONAL;
 // The show's time in seconds. Once it has been given (after reading the script or a reset, the
 // clocks stand at show time 0), zylUpdate advances every clock to the latest time given
-// (forwards only) instead of by the real-time clock.
+// (forwards only); until then each zylUpdate advances them by one nominal frame (1/60 s): the
+// engine reads no clock of its own.
 ZYL_API void zylSetShowTime(double seconds) ZYL_OPTIONAL;
 // The name of the camera the selected scene is drawn through: the camera last selected where it
 // applies to the scene (the scene's own of that name, or one made for every scene), else the

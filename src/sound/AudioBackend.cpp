@@ -384,6 +384,17 @@ double moduleSecondsAtOrder(uint32_t channel, uint32_t order) {
     return c && c->isModule ? c->module.secondsAtOrder(order) : 0.0;
 }
 
+bool moduleRowAt(uint32_t channel, double seconds, int& order, long& rowSinceStart) {
+    // The same second copy as moduleSecondsAtOrder: no lock.
+    Channel* c = find(channel);
+    int32_t o = 0;
+    int64_t r = 0;
+    if (!c || !c->isModule || !c->module.rowAt(seconds, o, r)) return false;
+    order = int(o);
+    rowSinceStart = long(r);
+    return true;
+}
+
 uint64_t length(uint32_t channel) {
     DeviceLock lock;
     Channel* c = find(channel);

@@ -55,6 +55,9 @@ double tuneSeconds(uint32_t channel);
 double lengthSeconds(uint32_t channel);
 // Where a module's order begins, in seconds of the song as it plays; 0 for a stream.
 double moduleSecondsAtOrder(uint32_t channel, uint32_t order);
+// The order and the row (counted from the song's start, every earlier order's rows included) a
+// module plays at `seconds` of its song; false for a stream or past the song's end.
+bool moduleRowAt(uint32_t channel, double seconds, int& order, long& rowSinceStart);
 // Bytes of the decoded output for both kinds; past the end means at the end.
 void setPosition(uint32_t channel, uint64_t bytes);
 uint64_t secondsToBytes(uint32_t channel, double seconds);

@@ -95,6 +95,14 @@ bool ModuleSource::open(const char* path, std::string& error) {
         return false;
     }
     orders_ = uint32_t(count);
+    rowsBefore_.assign(orders_ + 1, 0);
+    for (uint32_t o = 0; o < orders_; ++o) {
+        const int32_t pattern = openmpt_module_get_order_pattern(mod_, int32_t(o));
+        const int32_t rows = std::max<int32_t>(0, openmpt_module_get_pattern_num_rows(mod_, pattern));
+        rowsBefore_[o + 1] = rowsBefore_[o] + rows;
+    }
+    rowStarts_ = {};
+    rowsMade_ = false;
     ended_ = false;
     frame_ = 0;
     data_ = std::move(data);
@@ -110,6 +118,9 @@ void ModuleSource::close() {
     frame_ = 0;
     data_ = {};
     orderSeconds_ = {};
+    rowsBefore_ = {};
+    rowStarts_ = {};
+    rowsMade_ = false;
 }
 
 int ModuleSource::render(int16_t* out, int frames) {
@@ -124,13 +135,61 @@ double ModuleSource::secondsAtOrder(uint32_t order) {
     if (!mod_ || order >= orders_) return duration_;
     if (orderSeconds_.empty()) orderSeconds_.assign(orders_, -1.0);   // on first use: most shows never ask
     if (orderSeconds_[order] >= 0) return orderSeconds_[order];
-    if (!probe_)
-        probe_ = openmpt_module_create_from_memory2(data_.data(), data_.size(), openmpt_log_func_silent, nullptr,
-                                                    openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
-    if (!probe_) return 0.0;
+    if (!openProbe()) return 0.0;
     const double seconds = openmpt_module_set_position_order_row(probe_, int32_t(order), 0);
     orderSeconds_[order] = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration_) : 0.0;
     return orderSeconds_[order];
+}
+
+bool ModuleSource::openProbe() {
+    if (!probe_)
+        probe_ = openmpt_module_create_from_memory2(data_.data(), data_.size(), openmpt_log_func_silent, nullptr,
+                                                    openmpt_error_func_ignore, nullptr, nullptr, nullptr, nullptr);
+    return probe_ != nullptr;
+}
+
+void ModuleSource::makeRowStarts() {
+    rowsMade_ = true;
+    if (!openProbe()) return;
+    // Played through once at a low rate in millisecond blocks (a few hundred times faster than
+    // the song): each change of order or row is where a row starts, to the millisecond.
+    constexpr int32_t RATE = 8000;
+    constexpr size_t BLOCK = RATE / 1000;
+    float quiet[BLOCK];
+    for (uint32_t o = 0; o < orders_; ++o) secondsAtOrder(o);   // known before the play-through moves the copy
+    openmpt_module_set_position_seconds(probe_, 0.0);
+    const size_t blocksMax = size_t(duration_ * 1000.0) + 2;   // the song's length bounds the work
+    int32_t lastOrder = -1, lastRow = -1;
+    for (size_t b = 0; b <= blocksMax; ++b) {
+        const int32_t o = openmpt_module_get_current_order(probe_);
+        const int32_t r = openmpt_module_get_current_row(probe_);
+        if (o < 0 || o >= int32_t(orders_)) break;
+        if (o != lastOrder || r != lastRow) {
+            // An order's first row starts exactly where the order does (as the timeline has it).
+            const double found = double(b) / 1000.0;
+            double at = found;
+            if (o != lastOrder && std::abs(orderSeconds_[size_t(o)] - found) < 0.002) at = orderSeconds_[size_t(o)];
+            if (!rowStarts_.empty()) at = std::max(at, rowStarts_.back().seconds);
+            rowStarts_.push_back({at, o, rowsBefore_[size_t(o)] + std::max<int32_t>(0, r)});
+            lastOrder = o;
+            lastRow = r;
+        }
+        if (openmpt_module_read_float_mono(probe_, RATE, BLOCK, quiet) < BLOCK) break;
+    }
+}
+
+bool ModuleSource::rowAt(double seconds, int32_t& order, int64_t& rowSinceStart) {
+    if (!mod_ || !std::isfinite(seconds) || seconds >= duration_) return false;
+    if (!rowsMade_) makeRowStarts();
+    const double target = std::max(0.0, seconds);
+    // The last row that starts at or before the time.
+    auto after = std::upper_bound(rowStarts_.begin(), rowStarts_.end(), target,
+                                  [](double t, const RowStart& r) { return t < r.seconds; });
+    if (after == rowStarts_.begin()) return false;
+    --after;
+    order = after->order;
+    rowSinceStart = after->row;
+    return true;
 }
 
 uint32_t ModuleSource::position() {

@@ -38,6 +38,12 @@ public:
     // length for an order past its end). Worked out on a second copy of the module, so the one
     // playing is not disturbed; answers are kept. Main thread only.
     double secondsAtOrder(uint32_t order);
+    // The order and the row that play at `seconds` of the song; the row counts from the song's
+    // start: every earlier order's rows (its pattern's rows), then the row within its order.
+    // Looked up in a table of where each row starts, made on first use by playing the second
+    // copy through once, quietly and coarsely (8 kHz, rows found to the millisecond). False past
+    // the end.
+    bool rowAt(double seconds, int32_t& order, int64_t& rowSinceStart);
 
 private:
     openmpt_module* mod_ = nullptr;
@@ -48,6 +54,16 @@ private:
     std::string data_;   // the file, for the copy that answers secondsAtOrder
     openmpt_module* probe_ = nullptr;
     std::vector<double> orderSeconds_;  // negative: not asked yet
+    std::vector<int64_t> rowsBefore_;   // rows of the orders before each order, made at open
+    struct RowStart {
+        double seconds;
+        int32_t order;
+        int64_t row;   // counted from the song's start
+    };
+    std::vector<RowStart> rowStarts_;   // in time order; made on first use
+    bool rowsMade_ = false;
+    void makeRowStarts();
+    bool openProbe();
 };
 
 // A sampled file (WAV, OGG Vorbis, FLAC, MP3, ... whatever libsndfile reads) whose data start at

@@ -112,6 +112,16 @@ bool MusicPlayer::modulePosition(int& order, int& row) {
     return true;
 }
 
+bool MusicPlayer::moduleRowAt(double seconds, int& order, long& row) {
+    order = -1;
+    row = -1;
+    if (onClock_ || !channel || kind != MusicKind::Module) return false;
+    if (audio::moduleRowAt(channel, seconds, order, row)) return true;
+    order = -1;
+    row = -1;
+    return false;
+}
+
 void MusicPlayer::setLooping(bool on) { looping = on; }
 
 void MusicPlayer::releaseChannel() {

@@ -43,6 +43,9 @@ public:
     // A playing module's order and row as heard; false (both -1) for a stream, no music, or a
     // module that has ended.
     bool modulePosition(int& order, int& row);
+    // A module's order and row at `seconds` of its sound (the row counted from the tune's start,
+    // every earlier order's rows included); false (both -1) for a stream, no music or past the end.
+    bool moduleRowAt(double seconds, int& order, long& row);
     void setLooping(bool on);
     // Plays the loaded music again from `seconds`, keeping the file and the output open.
     void restartAt(float seconds);

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "files/ShowFolder.h"
-#include "platform/Platform.h"
 #include "platform/Text.h"
 #include "text/FontSystem.h"
 #include "text/GreetingsText.h"
@@ -80,8 +79,6 @@ void GreetingsScroller::createFont() {
 void GreetingsScroller::setFontExtent(int width, int height) {
     if (font_) font_->setExtent(width, height);
 }
-
-void GreetingsScroller::update() { updateAt(platform::tickMs()); }
 
 void GreetingsScroller::updateAt(double nowMs) {
     if (!active_) return;

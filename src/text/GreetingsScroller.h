@@ -27,8 +27,8 @@ public:
     bool scriptLines() const { return scriptLines_; }
     void createFont();
     void setFontExtent(int width, int height);
-    void update();                 // reads the millisecond clock
-    void updateAt(double nowMs);   // the same, at a given clock reading
+    // One line more when 4 seconds of the given clock (ms) have passed since the last one.
+    void updateAt(double nowMs);
     // The lines `seconds` of show time bring (one at 0, then one every 4 seconds), whatever was
     // shown before: the greetings follow the show's clock and land where a run would have them.
     void showAt(double seconds);

@@ -201,9 +201,7 @@ void FlashObject::restoreSettings(const FaderSettings& s) {
     target_.clearImage();
 }
 
-void FlashObject::update() { updateAt(platform::tickMs()); }
-
-void FlashObject::updateAt(double nowMs) {
+void FlashObject::updateAt(double showMs) {
     if (finished_) return;
     if (falling_) {
         // Up and staying: the shared hold clock is not touched either.
@@ -212,8 +210,8 @@ void FlashObject::updateAt(double nowMs) {
             alpha_ -= fadeOutStep_;
         } else {
             // One hold step per interval, timed by a clock all objects share.
-            if (nowMs - lastHoldStepMs >= double(holdInterval_)) {
-                lastHoldStepMs = nowMs;
+            if (showMs - lastHoldStepMs >= double(holdInterval_)) {
+                lastHoldStepMs = showMs;
                 holdCounter_ -= HOLD_STEP;
             }
             if (holdCounter_ < 0) holding_ = false;

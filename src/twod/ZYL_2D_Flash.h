@@ -46,8 +46,9 @@ public:
     // Starts it (or keeps it on) to stay at its full alpha until cleared: no hold, no fade-out.
     void startToStay();
     void clear();
-    void update();                 // reads the millisecond clock
-    void updateAt(double nowMs);   // the same, at a given clock reading
+    // One paced step at a show time in milliseconds: the hold counts the show's time, so it
+    // stands while the show does and a jump's replay counts it as a run does.
+    void updateAt(double showMs);
     bool render();
 
     // Layers
@@ -91,8 +92,8 @@ public:
     GLuint baseTexture() const { return baseTexture_; }
     GLuint maskTexture() const { return maskTexture_; }
 
-    // Time of the last hold step, shared by every object. "Long ago" at start, so the first
-    // hold step of the show is taken on the first falling update.
+    // Show time (ms) of the last hold step, shared by every object. "Long ago" at start (and
+    // after a jump), so the first hold step is taken on the first falling update.
     static double lastHoldStepMs;
 
 private:

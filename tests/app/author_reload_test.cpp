@@ -229,4 +229,50 @@ TEST(AuthorClock, StandsWhilePausedAndRunsAtTheSpeed) {
     show.stopMusic();
 }
 
+// A fade paused in author mode holds: its hold counts the show's time, which stands while the
+// author's clock is paused, and not the wall clock (which runs on here for ten seconds).
+double wallMs = 0;
+TEST(AuthorClock, APausedFadeHolds) {
+    platform::setClockSource([] { return wallMs; });
+    DemoEngine show;
+    FlashObject& skin = show.skins[20];
+    skin.setFadeInStep(0.5f);
+    skin.setFadeOutStep(0.5f);
+    skin.setMaxAlpha(1.0f);
+    skin.setHold(2.0f, 1000.0f);   // three hold steps a second apart: about 2 s on screen
+    skin.start();
+    show.skinOn[20] = true;
+    bool keys[256] = {}, pressed[256] = {};
+    // The main loop's passes, 10 ms of wall clock apart, until the show time reaches `until`.
+    auto passes = [&](double wallStep, double until, int key = -1) {
+        do {
+            wallMs += wallStep;
+            const FrameTime now = show.clockNow(wallMs);
+            if (key >= 0) keys[key] = pressed[key] = true;
+            author::frame(show, keys, pressed, wallMs);
+            if (key >= 0) keys[key] = pressed[key] = false;
+            key = -1;
+            show.pacedUpdatesUntil(show.frameTime());
+            if (now.showSeconds >= until) break;
+        } while (true);
+    };
+    wallMs = 1e6;
+    passes(10, 0.5);
+    ASSERT_TRUE(skin.enabled());
+    EXPECT_TRUE(skin.holding());
+    passes(10, 0, platform::VK_SPACE);   // paused
+    ASSERT_TRUE(author::paused());
+    const double pausedAt = show.frameTime().showSeconds;
+    for (int i = 0; i < 1000; ++i) passes(10, 0);   // ten seconds of wall clock
+    EXPECT_DOUBLE_EQ(show.frameTime().showSeconds, pausedAt);
+    EXPECT_TRUE(skin.enabled() && skin.holding()) << "a paused fade ended";
+    passes(10, 0, platform::VK_SPACE);   // playing again
+    passes(10, 1.8);
+    EXPECT_TRUE(skin.enabled()) << "the pause shortened the hold";
+    EXPECT_FLOAT_EQ(skin.alpha(), 1.0f);
+    passes(10, 2.3);
+    EXPECT_FALSE(skin.enabled()) << "the hold and fade-out end as in a run";
+    platform::setClockSource(nullptr);
+}
+
 }  // namespace

@@ -38,7 +38,7 @@ TEST(AuthorSeek, SeeksAndTheStartTimeStayWithinTheMusic) {
         engine->loadProjectHeader("demotest.xml");
         engine->startTime = 64;   // as --start 64 sets it
         engine->startMusic(0);
-        EXPECT_LE(engine->musicTime(), tune.end + 0.05f) << "the start time ran past the music";
+        EXPECT_LE(engine->frameTime().musicTime, tune.end + 0.05f) << "the start time ran past the music";
 
         author::begin(*engine);
         bool keys[256] = {}, pressed[256] = {};
@@ -52,13 +52,13 @@ TEST(AuthorSeek, SeeksAndTheStartTimeStayWithinTheMusic) {
         tap(platform::VK_F1 + 4);
         for (int key : {platform::VK_UP, platform::VK_UP, platform::VK_RIGHT, platform::VK_RIGHT})
             tap(key);
-        EXPECT_FLOAT_EQ(engine->musicTime(), tune.end);
+        EXPECT_FLOAT_EQ(engine->frameTime().musicTime, tune.end);
         tap(platform::VK_NEXT);
-        EXPECT_FLOAT_EQ(engine->musicTime(), tune.end);
+        EXPECT_FLOAT_EQ(engine->frameTime().musicTime, tune.end);
         author::seekTo(*engine, 1e30f);
-        EXPECT_FLOAT_EQ(engine->musicTime(), tune.end);
+        EXPECT_FLOAT_EQ(engine->frameTime().musicTime, tune.end);
         tap(platform::VK_LEFT);
-        EXPECT_FLOAT_EQ(engine->musicTime(), tune.end - 1);
+        EXPECT_FLOAT_EQ(engine->frameTime().musicTime, tune.end - 1);
         tap(platform::VK_SPACE);
         engine->stopMusic();
     }

@@ -77,7 +77,7 @@ TEST_F(LoadPath, F9ReadsTheHeaderAndPreCaches) {
     EXPECT_EQ(e.musicKind, MusicKind::Stream);
     EXPECT_STREQ(e.musicFile, "tune.wav");
     EXPECT_NE(e.music.channel, 0u) << "the new music plays";
-    EXPECT_NEAR(e.musicTime(), 1.5f, 0.05f) << "from the new start time";
+    EXPECT_NEAR(e.frameTime().musicTime, 1.5f, 0.05f) << "from the new start time";
     EXPECT_STREQ(e.scroller.line(0), "after");
     EXPECT_EQ(e.tickRate, SHOW_TICK_RATE) << "the faders keep the show's rate";
     EXPECT_EQ(loadCalls(), (std::vector<std::string>{"zylSetInterActive(1)", "zylParseXMLText(demotest.xml)",
@@ -86,7 +86,7 @@ TEST_F(LoadPath, F9ReadsTheHeaderAndPreCaches) {
     e.startTimeAsked = 0.5f;   // as --start 0.5 asks
     e.reloadShow();
     EXPECT_FLOAT_EQ(e.startTime, 0.5f);
-    EXPECT_NEAR(e.musicTime(), 0.5f, 0.05f);
+    EXPECT_NEAR(e.frameTime().musicTime, 0.5f, 0.05f);
 }
 
 // Start-up, F9 and the author's reload hand the scene engine the same calls in the same order,

@@ -183,15 +183,16 @@ TEST_F(StartupTest, PacedUpdatesKeepTheShowsRateWhateverTheFrameRate) {
     e.flashOn[3] = true;
     bool done = false;
     double now = 1e6;
-    program->pacedTicksUntil(now, done);   // the first call updates once
+    auto pacedTo = [&](double ms) { done = e.pacedUpdatesUntil(e.timeAtSeconds(ms / 1000.0)) || done; };
+    pacedTo(now);   // the first call updates once
     const float first = fader.alpha();
     for (double fps : {60.0, 20.0}) {
         const float before = fader.alpha();
-        for (int i = 0; i < int(fps); ++i) program->pacedTicksUntil(now += 1000.0 / fps, done);
+        for (int i = 0; i < int(fps); ++i) pacedTo(now += 1000.0 / fps);
         EXPECT_NEAR(fader.alpha() - before, 0.090f, 0.0015f) << fps << " frames a second";
     }
     const float beforeStall = fader.alpha();
-    program->pacedTicksUntil(now += 5000.0, done);
+    pacedTo(now += 5000.0);
     EXPECT_NEAR(fader.alpha() - beforeStall, 0.001f, 0.0005f) << "a stall is not caught up";
     EXPECT_NEAR(first, 0.001f, 0.0005f);
     EXPECT_FALSE(done);

@@ -23,7 +23,7 @@ protected:
     // (they are not enabled, so their render reports nothing drawn).
     std::vector<int> skinsTried() {
         for (bool& on : engine->skinOn) on = true;
-        engine->render();
+        engine->render(engine->frameTime());
         std::vector<int> tried;
         for (int i = 0; i < SKIN_COUNT; ++i)
             if (!engine->skinOn[i]) tried.push_back(i);
@@ -47,7 +47,8 @@ TEST_F(CompositionTest, DirectModeDrawsSkinsAroundTheSceneAndDisablesLayers) {
     for (int i : range(17, 30)) expected.push_back(i);
     EXPECT_EQ(skinsTried(), expected);
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(engine->layers[i].renderTarget().isEnabled()) << i;
-    EXPECT_EQ(recording::trace(), (std::vector<std::string>{"zylDefineViewRect(0,0,800,600,1.3)",
+    // The scene engine is first brought to the frame's show time (zylSetShowTime, then an update).
+    EXPECT_EQ(recording::trace(), (std::vector<std::string>{"zylUpdate()", "zylDefineViewRect(0,0,800,600,1.3)",
                                                             "zylRender(0)", "zylUpdate()"}));
     for (int i = 0; i < 3; ++i) engine->layers[i].renderTarget().release();
 }
@@ -56,9 +57,9 @@ TEST_F(CompositionTest, GlowPassRendersModeOneIntoLayer31First) {
     setupLayer(GLOW_LAYER, 128, 96, "glowscene", "glowcam");
     engine->layers[GLOW_LAYER].toggleLayer();
     engine->glowOn = true;
-    engine->render();
+    engine->render(engine->frameTime());
     EXPECT_EQ(recording::trace(),
-              (std::vector<std::string>{"zylDefineViewRect(0,0,128,96,1.3)", "zylEnableScene(glowscene)",
+              (std::vector<std::string>{"zylUpdate()", "zylDefineViewRect(0,0,128,96,1.3)", "zylEnableScene(glowscene)",
                                         "zylSetActiveCamera(glowcam)", "zylRender(1)",
                                         "zylDefineViewRect(0,0,800,600,1.3)", "zylRender(0)", "zylUpdate()"}));
     engine->layers[GLOW_LAYER].renderTarget().release();
@@ -81,7 +82,7 @@ TEST_F(CompositionTest, KeyedSkinsAreDrawnOverTheSceneInTheDirectMode) {
     engine->skins[7].setMaxAlpha(1);
     for (int i = 0; i < 30 && !engine->skins[7].falling(); ++i) engine->skins[7].updateAt(0);
     glClearColor(0, 0, 0, 0);
-    engine->render();
+    engine->render(engine->frameTime());
     recording::onRender = nullptr;
     unsigned char px[4] = {};
     glReadPixels(400, 300, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
@@ -95,8 +96,9 @@ TEST_F(CompositionTest, GlowPassIsSkippedWhileItsLayerIsNotReady) {
     setupLayer(GLOW_LAYER, 128, 96, "glowscene", "glowcam");
     engine->glowOn = true;
     glClearColor(0, 0, 0, 0);
-    engine->render();
-    EXPECT_EQ(recording::trace(), (std::vector<std::string>{"zylDefineViewRect(0,0,800,600,1.3)",
+    engine->render(engine->frameTime());
+    // The scene engine is first brought to the frame's show time (zylSetShowTime, then an update).
+    EXPECT_EQ(recording::trace(), (std::vector<std::string>{"zylUpdate()", "zylDefineViewRect(0,0,800,600,1.3)",
                                                             "zylRender(0)", "zylUpdate()"}));
     engine->layers[GLOW_LAYER].renderTarget().release();
 }
@@ -111,7 +113,7 @@ TEST_F(CompositionTest, LayeredModeCapturesEachReadyLayerAndRunsNoGlow) {
     for (int i = 0; i < 3; ++i) engine->layers[i].toggleLayer();
     EXPECT_EQ(skinsTried(), range(0, 31));
     EXPECT_EQ(recording::trace(),
-              (std::vector<std::string>{"zylEnableScene(sa)", "zylSetActiveCamera(ca)",
+              (std::vector<std::string>{"zylUpdate()", "zylEnableScene(sa)", "zylSetActiveCamera(ca)",
                                         "zylDefineViewRect(0,0,64,32,1)", "zylRender(0)", "zylUpdate()",
                                         "zylEnableScene(sc)", "zylSetActiveCamera(cc)",
                                         "zylDefineViewRect(0,0,128,64,1)", "zylRender(0)", "zylUpdate()"}));
@@ -166,7 +168,7 @@ TEST_F(CompositionTest, WarmUpDrawsEachTimelineSceneEverywhereThenLeavesTheLayer
 TEST_F(CompositionTest, LayeredModeWithoutLayersStillDrawsTheObjects) {
     engine->renderToTexture = true;
     EXPECT_EQ(skinsTried(), range(0, 31));
-    EXPECT_TRUE(recording::calls().empty());
+    EXPECT_EQ(recording::trace(), std::vector<std::string>{"zylUpdate()"});   // the show time's catch-up only
 }
 
 TEST_F(CompositionTest, FlashesAreDrawnInDirectModeAndKeepTheirFlag) {
@@ -175,16 +177,16 @@ TEST_F(CompositionTest, FlashesAreDrawnInDirectModeAndKeepTheirFlag) {
     f.setFadeInStep(1.0f);
     f.setBlendMode(3);
     f.start();
-    f.update();  // alpha 1
+    f.updateAt(0);  // alpha 1
     engine->flashOn[2] = true;
-    engine->render();
+    engine->render(engine->frameTime());
     auto p = testing_support::readPixel(400, 300);
     EXPECT_GT(p[0], 240);
     EXPECT_LT(p[1], 15);
 
     // Faded out: still on, nothing drawn.
     f.clear();
-    engine->render();
+    engine->render(engine->frameTime());
     EXPECT_TRUE(engine->flashOn[2]);
     p = testing_support::readPixel(400, 300);
     EXPECT_LT(p[0], 15);
@@ -196,10 +198,10 @@ TEST_F(CompositionTest, SkinThatFadedOutIsSwitchedOffByTheFrameThatDrawsIt) {
     s.setFadeInStep(1.0f);
     s.start();
     engine->skinOn[5] = true;
-    engine->render();
+    engine->render(engine->frameTime());
     EXPECT_TRUE(engine->skinOn[5]);
     s.clear();
-    engine->render();
+    engine->render(engine->frameTime());
     EXPECT_FALSE(engine->skinOn[5]);
 }
 
@@ -239,7 +241,7 @@ TEST_F(CompositionTest, ToggledSkinStaysOnUntilPressedAgain) {
                 glClearColor(0, 0, 0, 1);
                 glClear(GL_COLOR_BUFFER_BIT);
             };
-            engine->render();
+            engine->render(engine->frameTime());
             recording::onRender = nullptr;
             return testing_support::readPixel(400, 300)[0];
         };

@@ -19,7 +19,7 @@ TEST_F(MusicLoopTest, UpdateTouchesOnlyItsRanges) {
     for (int i : {30, 31}) startRising(engine->skins[i]);
     engine->flashOn[3] = engine->flashOn[12] = true;
     engine->skinOn[30] = engine->skinOn[31] = true;
-    engine->update();
+    engine->update(engine->frameTime(), 0);
     EXPECT_FLOAT_EQ(engine->flashes[3].alpha(), 0.1f);
     EXPECT_FLOAT_EQ(engine->flashes[12].alpha(), 0.0f);
     EXPECT_FLOAT_EQ(engine->skins[30].alpha(), 0.1f);
@@ -95,30 +95,64 @@ TEST_F(ModuleClockTest, TheSceneFollowsTheSecondsOfSoundNotTheOrder) {
     ASSERT_EQ(engine->musicKind, MusicKind::Module);
     for (float order : {0.0f, 1.0f, 2.0f}) engine->events.add(1, 0, order, order + 1, "e", nullptr);
     engine->startMusic(0);
-    EXPECT_EQ(engine->musicTime(), 1.0f);
+    FrameTime now = engine->clockNow(clockMs);
+    EXPECT_EQ(now.musicTime, 1.0f);
     EXPECT_EQ(takeNextEvent(), 2);   // orders 0 and 1 are behind, order 2 is still to come
     // The seek lands on the very sample, inside a row (rows are 0.12 s).
-    const double landed = engine->showSeconds();
+    const double landed = now.showSeconds;
     EXPECT_NEAR(landed, 0.7, 1.0 / 44100);
     EXPECT_NEAR(recording::showTime, landed, 1e-9);   // the scene at the sound's time, not at order 1
+    // Order 1, its second row; the 64 rows of order 0's pattern are counted before it.
+    EXPECT_EQ(now.order, 1);
+    EXPECT_EQ(now.row, 64 + 1);
 
     clockMs += 500;   // half a second of sound later: order 2
-    EXPECT_EQ(engine->musicTime(), 2.0f);
-    EXPECT_NEAR(engine->showSeconds(), landed + 0.5, 1e-3);
-    engine->positionAt(engine->musicTime());   // a jump to where the music is lands on its seconds
+    now = engine->clockNow(clockMs);
+    EXPECT_EQ(now.musicTime, 2.0f);
+    EXPECT_NEAR(now.showSeconds, landed + 0.5, 1e-3);
+    engine->positionAt(now);   // a jump to where the music is lands on its seconds
     EXPECT_NEAR(recording::showTime, landed + 0.5, 1e-3);
 
-    // The author holds the time at an order (the music silenced but kept): the clock is where
-    // that order begins, and the silenced tune neither ends nor moves.
+    // The author holds the time (the music silenced but kept): the show time is the author's,
+    // in seconds of sound, and the silenced tune neither ends nor moves.
     engine->music.pause();
-    engine->heldTime = 3.0f;
+    const double held = 3 * testing_support::kOrderMs / 1000.0 + 0.13;
+    engine->heldSeconds = held;
     engine->timeHeld = true;
-    EXPECT_NEAR(engine->showSeconds(), 3 * testing_support::kOrderMs / 1000.0, 1e-3);
+    now = engine->clockNow(clockMs);
+    EXPECT_DOUBLE_EQ(now.showSeconds, held);
+    EXPECT_EQ(now.musicTime, 3.0f);
+    EXPECT_EQ(now.row, 3 * 64 + 1);
     const double silenced = engine->music.playedSeconds();
     clockMs += 5000;
     EXPECT_FALSE(engine->checkMusicEnd());
     EXPECT_EQ(engine->music.playedSeconds(), silenced);
     engine->timeHeld = false;
+}
+
+// Inside one order of a module the scene engine is handed the seconds of sound a frame shows,
+// so the scene moves within the order; a jump to a frame's time hands it the very same time.
+TEST_F(ModuleClockTest, ARunAndAJumpHandTheSceneTheSameTimeInsideAnOrder) {
+    ASSERT_TRUE(testing_support::ensureGlWindow());
+    enterShowFolder();
+    testing_support::writeOrdersModule(dir.file("orders.mod"));
+    engine->loadProjectHeader(script("it=\"1\" music=\"orders.mod\" loadactions=\"1\"").c_str());
+    engine->screenWidth = 800;
+    engine->screenHeight = engine->viewHeight = 600;
+    engine->startMusic(0);
+    double previous = -1;
+    for (int frame = 1; frame <= 4; ++frame) {
+        clockMs += 100;   // 0.1 s to 0.4 s: all inside order 0 (0.48 s)
+        const FrameTime now = engine->clockNow(clockMs);
+        ASSERT_EQ(now.musicTime, 0.0f);
+        engine->render(now);
+        const double ran = recording::showTime;
+        EXPECT_NEAR(ran, frame * 0.1, 1e-3) << "the scene stood still within the order";
+        EXPECT_GT(ran, previous);
+        previous = ran;
+        engine->positionAt(engine->timeAtSeconds(now.showSeconds));
+        EXPECT_DOUBLE_EQ(recording::showTime, ran) << "a jump to the frame's time";
+    }
 }
 
 TEST_F(MusicLoopTest, WithoutLoopTheEndIsReported) {

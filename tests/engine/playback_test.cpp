@@ -31,7 +31,7 @@ protected:
         engine->events.add(is3D, code, -100.0f, -100.0f + length, name, params);
     }
     void play(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine->playEvents();
+        for (int i = 0; i < frames; ++i) engine->playEvents(engine->frameTime());
     }
     std::vector<std::string> sceneCalls() { return recording::trace(); }
 };

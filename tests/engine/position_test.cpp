@@ -99,7 +99,48 @@ protected:
             for (; tick + 1.0 / 90 <= now; tick += 1.0 / 90) engine->updateFadersAt(baseMs + tick * 1000);
         }
     }
+
+    // The main loop's passes at 60 Hz from `from` to `to`: each makes the show's time, plays the
+    // event due and runs the paced updates due, at the engine's own rate.
+    void runFrames(float from, float to) {
+        for (double s = from; s <= to + 1e-6; s += 1.0 / 60) {
+            const FrameTime now = engine->timeAtMusicTime(float(s));
+            engine->playEvents(now);
+            engine->pacedUpdatesUntil(now);
+        }
+    }
 };
+
+// A scene key changes the paced rate (25 a second for '1'); a jump drops it with every other
+// key's choice, so the show goes on from the jump as a run from the start does.
+TEST_F(PositionTest, AJumpAfterASceneKeyLandsWhereARunIs) {
+    engine->positionAt(0);
+    runFrames(0, 3.5f);
+    const ShowState ran = stateOf(*engine);
+    engine->positionAt(0);
+    runFrames(0, 1.0f);
+    bool keys[256] = {}, pressed[256] = {};
+    keys['1'] = pressed['1'] = true;
+    engine->handleKeys(keys, pressed);
+    ASSERT_EQ(engine->tickRate, 25);
+    engine->positionAt(2.0f);
+    runFrames(2.0f, 3.5f);
+    expectSame(stateOf(*engine), ran, 3.5f);
+    EXPECT_EQ(engine->tickRate, SHOW_TICK_RATE);
+}
+
+// A run of the main loop and a jump agree on the faders through their fade-in, hold and
+// fade-out: the hold counts the show's time in both.
+TEST_F(PositionTest, AJumpPastAHoldLandsWhereARunIs) {
+    for (float t : {3.3f, 4.0f, 5.0f, 6.0f, 7.0f, 9.0f}) {
+        engine->positionAt(0);
+        runFrames(0, t);
+        const ShowState ran = stateOf(*engine);
+        engine->positionAt(t);
+        expectSame(stateOf(*engine), ran, t);
+    }
+    EXPECT_FALSE(engine->skinOn[20] && engine->skins[20].enabled()) << "gone after its hold and fade-out";
+}
 
 TEST_F(PositionTest, EveryMusicTimeLandsOnTheStateOfARunFromTheStart) {
     for (float t : {0.3f, 1.3f, 2.3f, 3.1f, 3.9f, 4.4f, 6.0f}) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestMusic.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +145,7 @@ struct GoldenFrame {
     const char* name;
     const char* timeline;   // null: the shipped show
     double time;
+    bool module = false;    // the small script plays the shipped tune as its module (7.68 s an order)
 };
 
 // Moments that show each part: 3D kinds, glTF content, skins, flashes, layers with trails,
@@ -165,6 +167,11 @@ const GoldenFrame kFrames[] = {
 <FX type="2d" class="glow" name="glow" start="0" end="0.1" blur="0.5" strenght="0.85"/>
 <FX type="2d" class="skin" name="aflash" start="1.0" end="1.4" fadein="0.5" fadeout="0.03" blendfunc="0" maxalpha="0.8"/>)",
      1.2},
+    // A module show inside its first order: the scene at its seconds of sound, not at order 0.
+    {"module_knot_inside_an_order",
+     R"(<FX type="3d" name="TEST003" start="0" end="0.1"/>
+<FX type="2d" class="glow" name="glow" start="0" end="0.1" blur="0.5" strenght="0.85"/>)",
+     5.0, true},
 };
 
 class Golden : public testing::TestWithParam<GoldenFrame> {};
@@ -177,7 +184,7 @@ TEST_P(Golden, MatchesItsReference) {
     std::snprintf(times, sizeof times, "--fps 30 --from %.3f --to %.3f", g.time, g.time + 0.02);
     options = times;
     if (g.timeline) {
-        show.writeScript("small.xml", g.timeline);
+        show.writeScript("small.xml", g.timeline, g.module);
         options += " --script small.xml";
     }
     ASSERT_TRUE(show.capture(options, "shot")) << show.log("shot");
@@ -240,6 +247,44 @@ TEST(OneClock, AModuleShowIsTheSameAfterARunAndAfterAJump) {
     EXPECT_GT(compare(first, ran).mean, 0.5) << "the fountain did not move in a second";
     const Difference d = compare(ran, jumped);
     EXPECT_LE(d.largest, 2) << "mean " << d.mean;
+}
+
+// A skin holding from 1 s to 6 s has faded out by 10 s in a run; a capture that starts at 10 s
+// replays its hold on the show's clock and shows the same frame, without the skin.
+TEST(OneClock, AHoldingSkinIsGoneAfterAJumpPastItsHold) {
+    ShowCopy show;
+    show.writeScript("hold.xml", R"(<FX type="3d" name="TEST007" start="0" end="0.1"/>
+<FX type="2d" class="skin" name="rings" start="1.00" end="6.00" fadein="0.02" fadeout="0.02" blendfunc="0" maxalpha="0.8"/>)");
+    ASSERT_TRUE(show.capture("--script hold.xml --fps 2 --from 0 --to 10.05", "run")) << show.log("run");
+    ASSERT_TRUE(show.capture("--script hold.xml --fps 2 --from 10 --to 10.05", "jump")) << show.log("jump");
+    Picture held, ran, jumped;
+    ASSERT_TRUE(show.frame("run", 6, held));
+    ASSERT_TRUE(show.frame("run", 20, ran));
+    ASSERT_TRUE(show.frame("jump", 0, jumped));
+    EXPECT_GT(compare(held, ran).mean, 2.0) << "the skin never showed";
+    const Difference d = compare(ran, jumped);
+    EXPECT_LE(d.largest, 2) << "mean " << d.mean;
+}
+
+// Within one order of a module the scene moves as it does to a stream: the scene engine follows
+// the seconds of sound, not the order. A small module of 0.48 s orders, a turning knot, five
+// frames inside the first order: each differs from the one before.
+TEST(OneClock, AModuleShowsSceneMovesWithinAnOrder) {
+    ShowCopy show;
+    testing_support::writeOrdersModule(show.file("music/orders.mod"));
+    show.writeScript("orders.xml", R"(<FX type="3d" name="TEST003" start="0" end="0.1"/>)", true);
+    std::string script = testing_support::readFile(show.file("orders.xml"));
+    script.replace(script.find("music/lumo.mod"), 14, "music/orders.mod");
+    testing_support::writeFile(show.file("orders.xml"), script);
+    ASSERT_TRUE(show.capture("--script orders.xml --fps 10 --from 0 --to 0.45", "order")) << show.log("order");
+    Picture before;
+    ASSERT_TRUE(show.frame("order", 0, before));
+    for (int i = 1; i < 5; ++i) {
+        Picture now;
+        ASSERT_TRUE(show.frame("order", i, now)) << i;
+        EXPECT_GT(compare(before, now).farShare, 0.001) << "frames " << i - 1 << " and " << i << " are alike";
+        before = now;
+    }
 }
 
 // Another shape of picture: the show's 4:3 layout fitted whole, black bars at the sides.

@@ -2,9 +2,7 @@
 // installs them) and the show's own generated scene, drawn on a real Mesa context.
 #include <sys/stat.h>
 
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "SceneFixture.h"
 
@@ -23,11 +21,9 @@ bool exists(const std::string& path) {
     if (!exists(TEST_MODELS + "glTF2")) GTEST_SKIP() << "assimp-testmodels is not installed (" << TEST_MODELS \
                                                      << "): run scripts/setup.sh"
 
+// Without the show's time each update is a nominal frame of 1/60 s: `ms` of scene time.
 void runFor(int ms) {
-    for (int elapsed = 0; elapsed < ms; elapsed += 20) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        zylUpdate();
-    }
+    for (int frames = (ms * 60 + 999) / 1000; frames > 0; --frames) zylUpdate();
 }
 
 // A red scene holding one model and a fixed camera looking at the origin from +z.

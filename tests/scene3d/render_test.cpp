@@ -1,21 +1,14 @@
 // Pictures: the view rectangle, background, cameras, animation, emitters, the glow pass and the
 // GL state left behind, read back from a real Mesa context.
-#include <chrono>
-#include <thread>
 
 #include "SceneFixture.h"
 
 namespace scenetest {
 namespace {
 
-void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-// Updates in real time: the engine measures the time between calls (at most 0.1 s a step).
+// Without the show's time each update is a nominal frame of 1/60 s: `ms` of scene time.
 void runFor(int ms) {
-    for (int elapsed = 0; elapsed < ms; elapsed += 20) {
-        sleepMs(20);
-        zylUpdate();
-    }
+    for (int frames = (ms * 60 + 999) / 1000; frames > 0; --frames) zylUpdate();
 }
 
 TEST_F(SceneEngine, DrawsInsideTheRectangleOnlyWithTheBackgroundColour) {

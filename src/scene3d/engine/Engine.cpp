@@ -12,7 +12,10 @@ namespace zyl {
 
 namespace {
 
-constexpr float LONGEST_STEP = 0.1f;   // seconds: a stall (loading, a debugger) is not replayed
+constexpr float LONGEST_STEP = 0.1f;   // seconds: the longest single step of the clocks
+// A host that never hands over the show's time gets one nominal frame an update: the engine reads
+// no clock of its own.
+constexpr float NOMINAL_STEP = 1.0f / 60.0f;
 constexpr float HIT_SECONDS = 0.45f;   // how long a camera hit takes to settle
 
 constexpr float RECT_LIMIT = 65536.0f;   // pixels: anything beyond is a caller's slip, not a screen
@@ -22,7 +25,7 @@ float pixels(float v) { return clampf(finiteOr(v, 0), -RECT_LIMIT, RECT_LIMIT); 
 
 }  // namespace
 
-Engine::Engine() : lastUpdate_(std::chrono::steady_clock::now()) {}
+Engine::Engine() = default;
 
 Engine::~Engine() {
     releaseGl();
@@ -55,7 +58,6 @@ void Engine::parse(const char* fileName, const char* text, size_t size) {
     reportedCount_ = 0;
     scene_ = world_.scenes.empty() ? -1 : 0;
     if (!previous.empty() && world_.findScene(previous.text) >= 0) scene_ = world_.findScene(previous.text);
-    lastUpdate_ = std::chrono::steady_clock::now();
     showTime_ = showTimeDone_ = 0;
     showTimeGiven_ = false;
     rememberStartState();
@@ -132,11 +134,8 @@ void Engine::render(int mode) {
 }
 
 void Engine::update() {
-    const auto now = std::chrono::steady_clock::now();
-    const float elapsed = std::chrono::duration<float>(now - lastUpdate_).count();
-    lastUpdate_ = now;
     if (!showTimeGiven_) {
-        advance(clampf(elapsed, 0.0f, LONGEST_STEP));
+        advance(NOMINAL_STEP);
         return;
     }
     // The show's clock leads: catch up with it in steps no longer than a stall step, so that
@@ -200,10 +199,10 @@ void Engine::resetState() {
     camera_ = Name();
     hit_ = 0;
     hitTime_ = 0;
-    // The clocks stand at show time 0 again; until the show hands its time over, real time runs.
+    // The clocks stand at show time 0 again; until the show hands its time over, each update
+    // is a nominal frame.
     showTime_ = showTimeDone_ = 0;
     showTimeGiven_ = false;
-    lastUpdate_ = std::chrono::steady_clock::now();
 }
 
 void Engine::jumpScene(Scene& scene, double seconds) {

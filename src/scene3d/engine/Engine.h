@@ -2,8 +2,6 @@
 // the view rectangle, the clocks and the camera hit.
 #pragma once
 
-#include <chrono>
-
 #include "draw/SceneRenderer.h"
 #include "draw/Textures.h"
 #include "World.h"
@@ -75,7 +73,6 @@ private:
     ViewRect rect_;
     bool interactive_ = false;
     bool clockStarted_ = false;
-    std::chrono::steady_clock::time_point lastUpdate_;
     float hit_ = 0, hitTime_ = 0;
     static constexpr int REPORTED_MAX = 32;
     Name reported_[REPORTED_MAX];

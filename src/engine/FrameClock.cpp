@@ -1,0 +1,56 @@
+// The one place the show's time is read (clockNow), and the one function that makes a FrameTime
+// for a show time (timeAtSeconds), used alike by a run, a jump and the replay of a jump.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ZYL_DemoEngine.h"
+
+FrameTime DemoEngine::timeAtSeconds(double showSeconds) {
+    FrameTime t;
+    t.showSeconds = std::isfinite(showSeconds) ? std::max(0.0, showSeconds) : 0.0;
+    t.frame = now_.frame;
+    if (musicKind == MusicKind::Module && music.channel) {
+        // The order whose sound holds the moment, and its row counted from the tune's start.
+        if (music.moduleRowAt(t.showSeconds, t.order, t.row)) {
+            t.musicTime = float(t.order);
+        } else {
+            t.musicTime = float(music.endPosition);   // past the end: the end, as the music reports it
+        }
+    } else if (hasMusic()) {
+        // A stream's music time is its seconds; a module played on the clock (it could not be
+        // read) counts whole seconds in place of orders.
+        t.musicTime = musicKind == MusicKind::Module ? float(std::floor(t.showSeconds)) : float(t.showSeconds);
+    }
+    return t;
+}
+
+FrameTime DemoEngine::timeAtMusicTime(float musicTime) {
+    // Without music a jump's time is the timeline's and the show's alike (a run's music time
+    // stays 0: no music plays the timeline on).
+    if (!hasMusic()) {
+        FrameTime t = timeAtSeconds(musicTime);
+        t.musicTime = float(t.showSeconds);
+        return t;
+    }
+    return timeAtSeconds(music.secondsAtMusicTime(musicTime));
+}
+
+double DemoEngine::sourceSeconds(double clockMs) {
+    lastClockMs_ = clockMs;
+    if (timeHeld) return heldSeconds;
+    if (hasMusic()) return music.playedSeconds();
+    // A show without music runs on the clock, from the time of the last jump.
+    if (clockPending_) {
+        clockZeroMs_ = clockMs - clockPendingSeconds_ * 1000.0;
+        clockPending_ = false;
+    }
+    return (clockMs - clockZeroMs_) / 1000.0;
+}
+
+FrameTime DemoEngine::clockNow(double clockMs) {
+    FrameTime t = timeAtSeconds(sourceSeconds(clockMs));
+    t.frame = now_.frame + 1;
+    t.sinceLast = std::max(0.0, t.showSeconds - now_.showSeconds);
+    now_ = t;
+    return t;
+}
