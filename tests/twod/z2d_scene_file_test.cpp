@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/TestSupport.h"
 #include "twod/Scene2D.h"
 #include "z2d_test_files.h"
@@ -59,9 +61,13 @@ TEST_F(SceneFile, EntriesFillTheirSlotsWithImagesAndTextures) {
     EXPECT_EQ(b.imageHeight, 12);
     EXPECT_EQ(b.screenWidth, 800);
     EXPECT_EQ(b.screenHeight, 600);
-    EXPECT_EQ(b.pixels.size(), 16u * 12u * 3u);
-    EXPECT_NEAR(b.pixels[2], 255, 4);
     EXPECT_EQ(textureWidth(scene.texture(7)), 16);
+    // The picture lives in its texture; the decoded copy is not kept beside it.
+    EXPECT_TRUE(b.pixels.empty());
+    std::vector<unsigned char> uploaded(16u * 12u * 4u);
+    glBindTexture(GL_TEXTURE_2D, scene.texture(7));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, uploaded.data());
+    EXPECT_NEAR(uploaded[2], 255, 4);
 }
 
 TEST_F(SceneFile, NoEntriesLoadsNothing) {
