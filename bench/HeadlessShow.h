@@ -23,7 +23,7 @@ inline double frameClock() { return clockMs; }
 
 // Events played during the current frame, for the report ("name@time; name@time").
 inline char eventsOfFrame[512] = "";
-inline void noteEvent(const char* name, float musicTime) {
+inline void noteEvent(void*, const char* name, float musicTime) {
     const size_t used = std::strlen(eventsOfFrame);
     if (used + 2 >= sizeof eventsOfFrame) return;
     std::snprintf(eventsOfFrame + used, sizeof eventsOfFrame - used, "%s%s@%.2f", used ? "; " : "",

@@ -23,39 +23,19 @@ namespace {
 
 using platform::VK_SHIFT;
 
-// A file the show reads, and how it looked when last read.
-struct Watched {
-    std::string path;
-    files::Stamp stamp;
-};
-
 constexpr double WATCH_INTERVAL_MS = 250;
 constexpr size_t WATCHED_MAX = 512;
 // Attributes anywhere in the script that name a file the show reads.
 const char* const kFileAttributes[] = {"music", "file", "texturefile", "texturemaskfile"};
-const float kSpeeds[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f};
-constexpr int NORMAL_SPEED = 3;
+constexpr float kSpeeds[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f};
+static_assert(kSpeeds[NORMAL_SPEED] == 1.0f, "NORMAL_SPEED is 1x");
 
-std::vector<Watched> watched;
-overlay::Hud* hud = nullptr;
-overlay::TimelineStrip strip;
-overlay::FrameTimer frameTimer;
-overlay::RecentEvents recent;
-overlay::HudInfo hudInfo;
-bool hudOn = true, stripOn = true, screenshotAsked = false;
-double lastLookMs = -1e12;
-double lastFrameMs = -1;
-double clockMs = 0;
-std::string error;
-int speedIndex = NORMAL_SPEED;
-bool isPaused = false;
-
-void collectFiles(const TiXmlElement* e) {
+void collectFiles(std::vector<Watched>& watched, const TiXmlElement* e) {
     for (; e; e = e->NextSiblingElement()) {
         for (const char* name : kFileAttributes)
             if (const char* v = e->Attribute(name))
                 if (*v && watched.size() < WATCHED_MAX) watched.push_back({v, files::stampOf(v)});
-        collectFiles(e->FirstChildElement());
+        collectFiles(watched, e->FirstChildElement());
     }
 }
 
@@ -63,17 +43,17 @@ void collectFiles(const TiXmlElement* e) {
 // still to come), and the files a good copy names, stamped as they are now (files the show
 // itself writes, like packed skins, are stamped after it wrote them, so they are no edits). A
 // copy that did not check changes only the script's stamp: the files named stay watched.
-void rememberFiles(DemoEngine& engine, const script::Copy& copy, bool good) {
+void rememberFiles(std::vector<Watched>& watched, DemoEngine& engine, const script::Copy& copy, bool good) {
     if (!good && !watched.empty()) {
         watched[0].stamp = copy.stamp;
         return;
     }
     watched.clear();
     watched.push_back({engine.scriptFile, copy.stamp});
-    if (good) collectFiles(copy.doc.FirstChildElement());
+    if (good) collectFiles(watched, copy.doc.FirstChildElement());
 }
 
-bool anyChanged() {
+bool anyChanged(const std::vector<Watched>& watched) {
     for (const Watched& w : watched)
         if (files::stampOf(w.path) != w.stamp) return true;
     return false;
@@ -96,7 +76,9 @@ void holdTime(DemoEngine& engine, bool hold) {
     engine.continueAt(t);
 }
 
-void applyClock(DemoEngine& engine) { holdTime(engine, isPaused || speedIndex != NORMAL_SPEED); }
+void applyClock(const AuthorState& state, DemoEngine& engine) {
+    holdTime(engine, state.isPaused || state.speedIndex != NORMAL_SPEED);
+}
 
 // The start of the event after (or before) the music time.
 float neighbourEvent(const DemoEngine& engine, float now, bool forward) {
@@ -127,7 +109,9 @@ const TransportKey kTransportKeys[] = {
     {platform::VK_F1 + 7, Transport::Screenshot, 0},
 };
 
-void notePlayed(const char* name, float musicTime) { recent.note(name, musicTime); }
+void notePlayed(void* state, const char* name, float musicTime) {
+    static_cast<AuthorState*>(state)->recent.note(name, musicTime);
+}
 
 // The music's length in seconds (orders for a module), or the timeline's end without music.
 float showLength(const DemoEngine& engine) {
@@ -145,10 +129,13 @@ const char* modeName(const DemoEngine& engine) {
 
 }  // namespace
 
-const std::string& lastError() { return error; }
-float speed() { return kSpeeds[speedIndex]; }
-bool paused() { return isPaused; }
-double showClockMs() { return clockMs; }
+AuthorState::AuthorState() = default;
+AuthorState::~AuthorState() = default;
+
+const std::string& lastError(const AuthorState& state) { return state.error; }
+float speed(const AuthorState& state) { return kSpeeds[state.speedIndex]; }
+bool paused(const AuthorState& state) { return state.isPaused; }
+double showClockMs(const AuthorState& state) { return state.clockMs; }
 
 void seekTo(DemoEngine& engine, float musicTime) {
     const float t = engine.withinMusic(musicTime);
@@ -161,14 +148,15 @@ void seekTo(DemoEngine& engine, float musicTime) {
     engine.positionAt(at);
 }
 
-bool reloadAtCurrentTime(DemoEngine& engine) {
+bool reloadAtCurrentTime(AuthorState& state, DemoEngine& engine) {
+    std::string& error = state.error;
     // Read once and checked; every section is loaded from this one copy.
     script::Copy copy;
     std::string text;
     if (!script::readCopy(engine.scriptFile, copy, text)) {
         if (error != text) platform::warn("author", "%s; the show goes on as it was", text.c_str());
         error = text;
-        rememberFiles(engine, copy, false);
+        rememberFiles(state.watched, engine, copy, false);
         return false;
     }
     error.clear();
@@ -184,80 +172,79 @@ bool reloadAtCurrentTime(DemoEngine& engine) {
         engine.music.setPositionMusicTime(t);
     }
     seekTo(engine, t);
-    rememberFiles(engine, copy, true);
+    rememberFiles(state.watched, engine, copy, true);
     platform::warn("author", "%s read again at %.2f", engine.scriptFile, double(t));
     return true;
 }
 
-void afterRender(DemoEngine& engine, const FrameTime& frame, double wallMs, int w, int h) {
+void afterRender(AuthorState& state, DemoEngine& engine, const FrameTime& frame, double wallMs, int w, int h) {
     const float now = frame.musicTime;
-    frameTimer.frame(wallMs);
-    if (screenshotAsked) {
-        screenshotAsked = false;
+    state.frameTimer.frame(wallMs);
+    if (state.screenshotAsked) {
+        state.screenshotAsked = false;
         const overlay::ScreenshotResult shot = overlay::saveScreenshot(".", now, w, h);
         platform::warn("author", "%s%s", shot.ok ? "screenshot " : "", shot.text.c_str());
     }
-    if (stripOn) strip.draw(engine.events, showLength(engine), now, w, h);
-    if (!hud) return;
-    if (!hudOn) {
-        if (!error.empty()) hud->drawError(error.c_str(), w, h);
+    if (state.stripOn) state.strip.draw(engine.events, showLength(engine), now, w, h);
+    if (!state.hud) return;
+    if (!state.hudOn) {
+        if (!state.error.empty()) state.hud->drawError(state.error.c_str(), w, h);
         return;
     }
-    overlay::HudInfo& info = hudInfo;
-    info.musicTime = now;
-    engine.music.modulePosition(info.order, info.row);   // -1 for a stream: no order:row line
-    info.fps = frameTimer.fps();
-    info.frameMs = frameTimer.averageMs();
-    recent.fill(info, now);
+    overlay::HudInfo& info = state.hudInfo;
+    overlay::showTime(info, frame);   // the time the picture was drawn at; no order:row for a stream
+    info.fps = state.frameTimer.fps();
+    info.frameMs = state.frameTimer.averageMs();
+    state.recent.fill(info, now);
     overlay::copyText(info.scene, engine.layers[GLOW_LAYER].sceneName());
     overlay::copyText(info.camera, cameraOnScreen(engine));
     overlay::copyText(info.mode, modeName(engine));
-    info.paused = isPaused;
-    info.speed = kSpeeds[speedIndex];
-    overlay::copyText(info.error, error.c_str());
-    hud->draw(info, w, h);
+    info.paused = state.isPaused;
+    info.speed = kSpeeds[state.speedIndex];
+    overlay::copyText(info.error, state.error.c_str());
+    state.hud->draw(info, w, h);
 }
 
-void begin(DemoEngine& engine) {
-    if (engine.scroller.font() && !hud) {
-        static overlay::Hud theHud(*engine.scroller.font());
-        hud = &theHud;
-    }
+void begin(AuthorState& state, DemoEngine& engine) {
+    if (engine.scroller.font() && !state.hud) state.hud = std::make_unique<overlay::Hud>(*engine.scroller.font());
     engine.onEventPlayed = notePlayed;
+    engine.onEventPlayedBy = &state;
     platform::showCursor(true);
     script::Copy copy;
     std::string unused;   // start-up has read the script; a save since then is a change to come
     const bool good = script::readCopy(engine.scriptFile, copy, unused);
-    watched.clear();
-    rememberFiles(engine, copy, good);
-    lastLookMs = -1;   // the first pass starts the count
-    speedIndex = NORMAL_SPEED;
-    isPaused = false;
-    error.clear();
+    state.watched.clear();
+    state.watched.reserve(WATCHED_MAX);   // no allocation as files are named later
+    rememberFiles(state.watched, engine, copy, good);
+    state.lastLookMs = -1;   // the first pass starts the count
+    state.speedIndex = NORMAL_SPEED;
+    state.isPaused = false;
+    state.error.clear();
 }
 
-void frame(DemoEngine& engine, const bool* keys, const bool* pressed, double nowMs) {
+void frame(AuthorState& state, DemoEngine& engine, const bool* keys, const bool* pressed, double nowMs) {
     const bool shift = keys[VK_SHIFT];
     for (const TransportKey& k : kTransportKeys) {
         if (!pressed[k.key] || shift) continue;
         const float now = engine.frameTime().musicTime;
         switch (k.act) {
             case Transport::Pause:
-                isPaused = !isPaused;
-                applyClock(engine);
-                platform::warn("author", "%s at %.2f", isPaused ? "paused" : "playing", double(now));
+                state.isPaused = !state.isPaused;
+                applyClock(state, engine);
+                platform::warn("author", "%s at %.2f", state.isPaused ? "paused" : "playing", double(now));
                 break;
             case Transport::Seek: seekTo(engine, now + k.amount); break;
             case Transport::Event: seekTo(engine, neighbourEvent(engine, now, k.amount > 0)); break;
             case Transport::Restart: seekTo(engine, engine.startTime); break;
-            case Transport::Hud: hudOn = !hudOn; break;
-            case Transport::Strip: stripOn = !stripOn; break;
-            case Transport::Screenshot: screenshotAsked = true; break;
+            case Transport::Hud: state.hudOn = !state.hudOn; break;
+            case Transport::Strip: state.stripOn = !state.stripOn; break;
+            case Transport::Screenshot: state.screenshotAsked = true; break;
             case Transport::Speed: {
                 const int last = int(sizeof kSpeeds / sizeof kSpeeds[0]) - 1;
+                int& speedIndex = state.speedIndex;
                 speedIndex += int(k.amount);
                 speedIndex = speedIndex < 0 ? 0 : (speedIndex > last ? last : speedIndex);
-                applyClock(engine);
+                applyClock(state, engine);
                 break;
             }
         }
@@ -266,19 +253,20 @@ void frame(DemoEngine& engine, const bool* keys, const bool* pressed, double now
     // A click on the strip seeks there.
     int x = 0, y = 0, w = 0, h = 0;
     platform::windowSize(w, h);
-    if (platform::takeClick(x, y) && stripOn && overlay::TimelineStrip::contains(x, y, w, h))
+    if (platform::takeClick(x, y) && state.stripOn && overlay::TimelineStrip::contains(x, y, w, h))
         seekTo(engine, overlay::TimelineStrip::timeAt(x, w, showLength(engine)));
 
     // The author's clock runs at the chosen speed, and stands while paused.
-    const double stepMs = lastFrameMs >= 0 && !isPaused ? (nowMs - lastFrameMs) * kSpeeds[speedIndex] : 0.0;
+    const double last = state.lastFrameMs;
+    const double stepMs = last >= 0 && !state.isPaused ? (nowMs - last) * kSpeeds[state.speedIndex] : 0.0;
     if (engine.timeHeld) engine.heldSeconds += stepMs / 1000.0;
-    clockMs = lastFrameMs >= 0 ? clockMs + stepMs : nowMs;
-    lastFrameMs = nowMs;
+    state.clockMs = last >= 0 ? state.clockMs + stepMs : nowMs;
+    state.lastFrameMs = nowMs;
 
-    if (lastLookMs < 0) lastLookMs = nowMs;
-    if (nowMs - lastLookMs < WATCH_INTERVAL_MS) return;
-    lastLookMs = nowMs;
-    if (anyChanged()) reloadAtCurrentTime(engine);
+    if (state.lastLookMs < 0) state.lastLookMs = nowMs;
+    if (nowMs - state.lastLookMs < WATCH_INTERVAL_MS) return;
+    state.lastLookMs = nowMs;
+    if (anyChanged(state.watched)) reloadAtCurrentTime(state, engine);
 }
 
 }  // namespace author

@@ -1,38 +1,79 @@
 // The author's mode: the script and the files it names reloaded when they change on disk, at the
 // current music time; transport keys to pause, seek, jump between events and change the speed.
+// Its state is one AuthorState, which the program holds (Program::authorState) and hands in.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "files/ShowFolder.h"
+#include "overlay/FrameTimer.h"
+#include "overlay/HudInfo.h"
+#include "overlay/TimelineStrip.h"
 
 class DemoEngine;
 struct FrameTime;
+namespace overlay {
+class Hud;
+}
 
 namespace author {
 
+// A file the show reads, and how it looked when last read.
+struct Watched {
+    std::string path;
+    files::Stamp stamp;
+};
+
+constexpr int NORMAL_SPEED = 3;   // the index of 1x in the speeds (0.25x to 2x)
+
+// Everything the author mode keeps from pass to pass.
+struct AuthorState {
+    AuthorState();
+    ~AuthorState();
+    std::vector<Watched> watched;        // the script, then the files it names (bounded)
+    std::unique_ptr<overlay::Hud> hud;   // made by begin when the show has a font
+    overlay::TimelineStrip strip;
+    overlay::FrameTimer frameTimer;
+    overlay::RecentEvents recent;        // the events played, for the display
+    overlay::HudInfo hudInfo;            // filled each pass: no allocation
+    bool hudOn = true, stripOn = true, screenshotAsked = false;
+    double lastLookMs = -1e12;   // when the files were last looked at
+    double lastFrameMs = -1;     // the real-time clock at the last pass, -1 before the first
+    double clockMs = 0;          // the author's clock
+    std::string error;           // the last reload error, empty when the script read well
+    int speedIndex = NORMAL_SPEED;
+    bool isPaused = false;
+};
+
 // Starts watching the script and the files it names.
-void begin(DemoEngine& engine);
+void begin(AuthorState& state, DemoEngine& engine);
 // One pass of the main loop: the transport keys of this pass, the author's clock brought on to
 // `nowMs` (the next pass's time is made from it while it holds the time), then a look at the
 // files. `pressed`: the keys that went down since the last pass.
-void frame(DemoEngine& engine, const bool* keys, const bool* pressed, double nowMs);
+void frame(AuthorState& state, DemoEngine& engine, const bool* keys, const bool* pressed, double nowMs);
 // The last reload error ("file:line: error: text"), empty when the script read well.
-const std::string& lastError();
+const std::string& lastError(const AuthorState& state);
 // Playback speed (1 normal), and whether the show is paused.
-float speed();
-bool paused();
+float speed(const AuthorState& state);
+bool paused(const AuthorState& state);
 // The author's clock in ms: it runs at the playback speed and stands while paused; while it holds
 // the time, the show's time (and with it the paced updates) follows it.
-double showClockMs();
+double showClockMs(const AuthorState& state);
 
 // After the frame is drawn, before it is shown: a screenshot asked for, then the heads-up
 // display and the timeline strip (never in the screenshot).
-// `frame` is the pass's time; `wallMs` the real-time clock for the frame rate shown.
-void afterRender(DemoEngine& engine, const FrameTime& frame, double wallMs, int windowWidth, int windowHeight);
+// `frame` is the pass's time (the display shows it); `wallMs` the real-time clock for the frame
+// rate shown.
+void afterRender(AuthorState& state, DemoEngine& engine, const FrameTime& frame, double wallMs, int windowWidth,
+                 int windowHeight);
 
 // Moves the show to a music time (kept within the music), music and state together.
 void seekTo(DemoEngine& engine, float musicTime);
 // Reads the script and what it names again and rebuilds the show at the current music time.
-// A script that does not parse leaves the show as it was; returns false then.
-bool reloadAtCurrentTime(DemoEngine& engine);
+// A script that does not parse leaves the show as it was (the error kept in `state`); returns
+// false then.
+bool reloadAtCurrentTime(AuthorState& state, DemoEngine& engine);
 
 }  // namespace author

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/AuthorMode.h"
 #include "app/Options.h"
 #include "engine/script/ScriptCopy.h"
 #include "files/ShowFolder.h"
@@ -208,7 +207,7 @@ int Program::start(const Options& options, uint32_t expectedScriptSum, Screen sc
     }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     engine.tickRate = SHOW_TICK_RATE;
-    if (author) author::begin(engine);
+    if (author) author::begin(authorState, engine);
     return STARTED;
 }
 
@@ -232,14 +231,14 @@ bool Program::frame(FrameEnd end) {
     if (author && drawn) {
         int w = 0, h = 0;
         platform::windowSize(w, h);
-        author::afterRender(engine, at, clockMs, w, h);
+        author::afterRender(authorState, engine, at, clockMs, w, h);
     }
     platform::takeKeyPresses(passKeys, passPresses);
     if (passKeys[platform::VK_ESCAPE]) return false;
     platform::swapBuffers();
     startup_times::firstFrame();
     engine.handleKeys(passKeys, passPresses);
-    if (author) author::frame(engine, passKeys, passPresses, clockMs);
+    if (author) author::frame(authorState, engine, passKeys, passPresses, clockMs);
     return !done;
 }
 

@@ -15,6 +15,6 @@ void DemoEngine::playEvents(const FrameTime& frame) {
     if (!events.nextDue(now)) return;
     const Event& record = events.record(events.current());
     playRecord(record);
-    if (onEventPlayed) onEventPlayed(record.name, now);
+    if (onEventPlayed) onEventPlayed(onEventPlayedBy, record.name, now);
     events.markHandled();
 }

@@ -13,6 +13,7 @@ FrameTime DemoEngine::timeAtSeconds(double showSeconds) {
         // The order whose sound holds the moment, and its row counted from the tune's start.
         if (music.moduleRowAt(t.showSeconds, t.order, t.row)) {
             t.musicTime = float(t.order);
+            t.rowInOrder = int(t.row - music.rowsBeforeOrder(t.order));
         } else {
             t.musicTime = float(music.endPosition);   // past the end: the end, as the music reports it
         }

@@ -14,9 +14,11 @@ struct FrameTime {
     // 0 for a show without music.
     float musicTime = 0;
     // A module's order as it plays at showSeconds, and its row counted from the tune's start
-    // (every earlier order's rows, then the row within this one); both -1 without a module.
+    // (every earlier order's rows, then the row within this one), and that row within its order
+    // (what the author's display shows); all -1 without a module.
     int order = -1;
     long row = -1;
+    int rowInOrder = -1;
     // Passes since the show started (or was last positioned), and the show time since the pass
     // before (0 at the first, and while the author's clock stands).
     long frame = 0;

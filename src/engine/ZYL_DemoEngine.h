@@ -199,8 +199,10 @@ public:
     bool glowOn = false;
     bool renderToTexture = false;
 
-    // Told of every event playback carries out (the author's display lists them), or null.
-    void (*onEventPlayed)(const char* name, float musicTime) = nullptr;
+    // Told of every event playback carries out (the author's display lists them), or null;
+    // handed onEventPlayedBy (whose list it is) first.
+    void (*onEventPlayed)(void* by, const char* name, float musicTime) = nullptr;
+    void* onEventPlayedBy = nullptr;
 
     // The author's clock: while `timeHeld`, show time is `heldSeconds` of sound (the music is
     // silent).

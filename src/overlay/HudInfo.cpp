@@ -2,10 +2,19 @@
 
 #include <cstring>
 
+#include "engine/FrameTime.h"
+
 namespace overlay {
 
 namespace {
 constexpr float kRecentSeconds = 1.0f;
+}
+
+void showTime(HudInfo& info, const FrameTime& frame) {
+    info.musicTime = frame.musicTime;
+    const bool module = frame.order >= 0 && frame.rowInOrder >= 0;
+    info.order = module ? frame.order : -1;
+    info.row = module ? frame.rowInOrder : -1;
 }
 
 void copyText(char* destination, std::size_t size, const char* source) {

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+struct FrameTime;
+
 namespace overlay {
 
 constexpr int kHudEvents = 8;        // event lines at most
@@ -22,6 +24,11 @@ struct HudInfo {
     float speed = 1;                 // playback speed, 1 = as written
     char error[kHudErrorChars] = {}; // empty when the script parses
 };
+
+// The time line's values from the pass's time: its music time, and a module's order and the row
+// within it (-1 without a module: no order:row), so the display shows the time the picture was
+// drawn at.
+void showTime(HudInfo& info, const FrameTime& frame);
 
 // Copies a C string into a fixed array, cut to fit and always terminated; null copies "".
 void copyText(char* destination, std::size_t size, const char* source);

@@ -395,6 +395,12 @@ bool moduleRowAt(uint32_t channel, double seconds, int& order, long& rowSinceSta
     return true;
 }
 
+long moduleRowsBefore(uint32_t channel, int order) {
+    // Made at open and never changed after: no lock.
+    Channel* c = find(channel);
+    return c && c->isModule ? long(c->module.rowsBefore(int32_t(order))) : 0;
+}
+
 uint64_t length(uint32_t channel) {
     DeviceLock lock;
     Channel* c = find(channel);

@@ -192,6 +192,11 @@ bool ModuleSource::rowAt(double seconds, int32_t& order, int64_t& rowSinceStart)
     return true;
 }
 
+int64_t ModuleSource::rowsBefore(int32_t order) const {
+    if (order < 0 || size_t(order) >= rowsBefore_.size()) return 0;
+    return rowsBefore_[size_t(order)];
+}
+
 uint32_t ModuleSource::position() {
     if (!mod_ || ended_) return orders_;
     const int32_t order = std::clamp<int32_t>(openmpt_module_get_current_order(mod_), 0, int32_t(orders_) - 1);

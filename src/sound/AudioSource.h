@@ -44,6 +44,8 @@ public:
     // copy through once, quietly and coarsely (8 kHz, rows found to the millisecond). False past
     // the end.
     bool rowAt(double seconds, int32_t& order, int64_t& rowSinceStart);
+    // The rows of every order before `order` (its pattern's rows each); 0 out of range.
+    int64_t rowsBefore(int32_t order) const;
 
 private:
     openmpt_module* mod_ = nullptr;

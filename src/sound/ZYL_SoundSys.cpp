@@ -122,6 +122,11 @@ bool MusicPlayer::moduleRowAt(double seconds, int& order, long& row) {
     return false;
 }
 
+long MusicPlayer::rowsBeforeOrder(int order) {
+    if (onClock_ || !channel || kind != MusicKind::Module) return 0;
+    return audio::moduleRowsBefore(channel, order);
+}
+
 void MusicPlayer::setLooping(bool on) { looping = on; }
 
 void MusicPlayer::releaseChannel() {

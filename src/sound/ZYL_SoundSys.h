@@ -46,6 +46,9 @@ public:
     // A module's order and row at `seconds` of its sound (the row counted from the tune's start,
     // every earlier order's rows included); false (both -1) for a stream, no music or past the end.
     bool moduleRowAt(double seconds, int& order, long& row);
+    // The rows of a module's orders before `order` (0 for a stream, no music or out of range):
+    // a row counted from the tune's start, less these, is the row within its order.
+    long rowsBeforeOrder(int order);
     void setLooping(bool on);
     // Plays the loaded music again from `seconds`, keeping the file and the output open.
     void restartAt(float seconds);

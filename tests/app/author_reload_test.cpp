@@ -43,7 +43,8 @@ TEST(AuthorReload, PicksUpEditedGreetingsAndKeys) {
     EXPECT_STREQ(engine->scroller.line(0), "before");
 
     testing_support::writeFile("demotest.xml", project("after", "hall"));
-    ASSERT_TRUE(author::reloadAtCurrentTime(*engine));
+    author::AuthorState state;
+    ASSERT_TRUE(author::reloadAtCurrentTime(state, *engine));
     EXPECT_STREQ(engine->scroller.line(0), "after");
     recording::reset();
     bool keys[256] = {};
@@ -126,14 +127,15 @@ TEST(AuthorReload, AHalfSavedOrMissingScriptKeepsTheShow) {
         for (const bool f9 : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (f9 ? ", F9" : ", author"));
             auto engine = loadedShow(good);
+            author::AuthorState state;
             c.make();
             testing::internal::CaptureStderr();
             if (f9)
                 engine->reloadShow();
             else
-                EXPECT_FALSE(author::reloadAtCurrentTime(*engine));
+                EXPECT_FALSE(author::reloadAtCurrentTime(state, *engine));
             const std::string said = testing::internal::GetCapturedStderr();
-            const std::string message = f9 ? said : author::lastError();
+            const std::string message = f9 ? said : author::lastError(state);
             EXPECT_TRUE(saysWhere(message, c.line, c.says)) << message;
             EXPECT_NE(said.find("the show goes on as it was"), std::string::npos) << said;
             EXPECT_STREQ(engine->scroller.line(0), "before");
@@ -154,6 +156,7 @@ TEST(AuthorReload, SavesInPlaceNeverLoadAPartOfAVersion) {
     std::vector<std::string> versions;   // of one length, so a mixture would not show by its size
     for (char n = '0'; n <= '9'; ++n) versions.push_back(project((std::string("save ") + n).c_str(), "room"));
     auto engine = loadedShow(versions[0]);
+    author::AuthorState state;
 
     constexpr int RELOADS = 150;
     std::atomic<int> tried{0};
@@ -179,7 +182,7 @@ TEST(AuthorReload, SavesInPlaceNeverLoadAPartOfAVersion) {
     testing::internal::CaptureStderr();
     for (; tried < RELOADS; ++tried) {
         recording::reset();
-        if (!author::reloadAtCurrentTime(*engine)) continue;
+        if (!author::reloadAtCurrentTime(state, *engine)) continue;
         ++loaded;
         bool whole = false;
         for (const std::string& v : versions) whole = whole || recording::sceneText == v;
@@ -190,7 +193,7 @@ TEST(AuthorReload, SavesInPlaceNeverLoadAPartOfAVersion) {
     testing::internal::GetCapturedStderr();
     ASSERT_GE(saves.load(), RELOADS);
     const std::string& last = versions[size_t(saves - 1) % versions.size()];
-    ASSERT_TRUE(author::reloadAtCurrentTime(*engine)) << author::lastError();
+    ASSERT_TRUE(author::reloadAtCurrentTime(state, *engine)) << author::lastError(state);
     EXPECT_EQ(recording::sceneText, last);
     EXPECT_EQ(std::string("save ") + char('0' + (saves - 1) % 10), engine->scroller.line(0));
     std::printf("%d of %d reloads during the saves loaded a whole version; the others kept the show\n", loaded,
@@ -207,12 +210,13 @@ namespace {
 // speed, so a fade keeps time with the music time on screen.
 TEST(AuthorClock, StandsWhilePausedAndRunsAtTheSpeed) {
     DemoEngine show;
+    author::AuthorState state;
     bool keys[256] = {}, pressed[256] = {};
     auto pass = [&](double ms, int key = -1) {
         if (key >= 0) keys[key] = pressed[key] = true;
-        author::frame(show, keys, pressed, ms);
+        author::frame(state, show, keys, pressed, ms);
         if (key >= 0) keys[key] = pressed[key] = false;
-        return author::showClockMs();
+        return author::showClockMs(state);
     };
     const double start = pass(1000);
     EXPECT_DOUBLE_EQ(pass(1100) - start, 100.0);
@@ -242,6 +246,7 @@ TEST(AuthorClock, APausedFadeHolds) {
     skin.setHold(2.0f, 1000.0f);   // three hold steps a second apart: about 2 s on screen
     skin.start();
     show.skinOn[20] = true;
+    author::AuthorState state;
     bool keys[256] = {}, pressed[256] = {};
     // The main loop's passes, 10 ms of wall clock apart, until the show time reaches `until`.
     auto passes = [&](double wallStep, double until, int key = -1) {
@@ -249,7 +254,7 @@ TEST(AuthorClock, APausedFadeHolds) {
             wallMs += wallStep;
             const FrameTime now = show.clockNow(wallMs);
             if (key >= 0) keys[key] = pressed[key] = true;
-            author::frame(show, keys, pressed, wallMs);
+            author::frame(state, show, keys, pressed, wallMs);
             if (key >= 0) keys[key] = pressed[key] = false;
             key = -1;
             show.pacedUpdatesUntil(show.frameTime());
@@ -261,7 +266,7 @@ TEST(AuthorClock, APausedFadeHolds) {
     ASSERT_TRUE(skin.enabled());
     EXPECT_TRUE(skin.holding());
     passes(10, 0, platform::VK_SPACE);   // paused
-    ASSERT_TRUE(author::paused());
+    ASSERT_TRUE(author::paused(state));
     const double pausedAt = show.frameTime().showSeconds;
     for (int i = 0; i < 1000; ++i) passes(10, 0);   // ten seconds of wall clock
     EXPECT_DOUBLE_EQ(show.frameTime().showSeconds, pausedAt);

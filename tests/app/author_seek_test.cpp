@@ -40,12 +40,13 @@ TEST(AuthorSeek, SeeksAndTheStartTimeStayWithinTheMusic) {
         engine->startMusic(0);
         EXPECT_LE(engine->frameTime().musicTime, tune.end + 0.05f) << "the start time ran past the music";
 
-        author::begin(*engine);
+        author::AuthorState state;
+        author::begin(state, *engine);
         bool keys[256] = {}, pressed[256] = {};
         double ms = 1000;
         auto tap = [&](int key) {
             keys[key] = pressed[key] = true;
-            author::frame(*engine, keys, pressed, ms += 10);
+            author::frame(state, *engine, keys, pressed, ms += 10);
             keys[key] = pressed[key] = false;
         };
         tap(platform::VK_SPACE);   // paused: the music time is the author's, and stands

@@ -113,7 +113,7 @@ TEST_F(LoadPath, StartUpF9AndTheAuthorsReloadLoadInOneOrder) {
     EXPECT_FLOAT_EQ(maxAlpha(), 0.25f);
 
     recording::reset();
-    ASSERT_TRUE(author::reloadAtCurrentTime(e)) << author::lastError();
+    ASSERT_TRUE(author::reloadAtCurrentTime(program->authorState, e)) << program->authorState.error;
     EXPECT_EQ(loadCalls(), atStart) << "the author's reload";
     EXPECT_EQ(e.tickRate, SHOW_TICK_RATE);
     EXPECT_FLOAT_EQ(maxAlpha(), 0.25f);

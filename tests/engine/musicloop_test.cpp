@@ -105,6 +105,7 @@ TEST_F(ModuleClockTest, TheSceneFollowsTheSecondsOfSoundNotTheOrder) {
     // Order 1, its second row; the 64 rows of order 0's pattern are counted before it.
     EXPECT_EQ(now.order, 1);
     EXPECT_EQ(now.row, 64 + 1);
+    EXPECT_EQ(now.rowInOrder, 1);   // what the author's display shows: 1:01
 
     clockMs += 500;   // half a second of sound later: order 2
     now = engine->clockNow(clockMs);
@@ -123,6 +124,7 @@ TEST_F(ModuleClockTest, TheSceneFollowsTheSecondsOfSoundNotTheOrder) {
     EXPECT_DOUBLE_EQ(now.showSeconds, held);
     EXPECT_EQ(now.musicTime, 3.0f);
     EXPECT_EQ(now.row, 3 * 64 + 1);
+    EXPECT_EQ(now.rowInOrder, 1);
     const double silenced = engine->music.playedSeconds();
     clockMs += 5000;
     EXPECT_FALSE(engine->checkMusicEnd());

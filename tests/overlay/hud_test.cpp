@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GlSnapshot.h"
+#include "engine/FrameTime.h"
 #include "overlay/Hud.h"
 #include "overlay/TimelineStrip.h"
 #include "support/TestSupport.h"
@@ -115,6 +116,26 @@ TEST_F(HudTest, AModuleAddsOrderAndRowToTheTimeLine) {
         else
             EXPECT_EQ(lit, 0);
     }
+}
+
+// The order:row drawn is the one of the FrameTime handed in: a longer position draws more glyphs
+// (every glyph of this font is the same white cell), a stream's none.
+TEST_F(HudTest, TheOrderAndRowDrawnFollowTheFrameTime) {
+    Hud hud(*font);
+    const int pastTime = Hud::kMargin + 11 * 14;
+    const auto litFor = [&](const FrameTime& at) {
+        testing_support::clearTo(kGrey / 255.0f, kGrey / 255.0f, kGrey / 255.0f);
+        overlay::showTime(info, at);
+        hud.draw(info, kW, kH);
+        return brightPixels(pastTime, lineY(0) - 8, kW / 2 - pastTime, 16);
+    };
+    const int short_ = litFor({20.0, 3.0f, 3, 3 * 64 + 5, 5});           // "order 3:05"
+    const int longer = litFor({90.0, 12.0f, 12, 12 * 64 + 5, 5});        // "order 12:05"
+    const int longest = litFor({90.0, 12.0f, 12, 12 * 256 + 100, 100});  // "order 12:100"
+    EXPECT_GT(short_, 0);
+    EXPECT_GT(longer, short_);
+    EXPECT_GT(longest, longer);
+    EXPECT_EQ(litFor({41.25, 41.25f}), 0);   // a stream: no order:row
 }
 
 TEST_F(HudTest, TheErrorLineIsRedAndALongOneWrapsWithinTheWindow) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/FrameTime.h"
 #include "overlay/FrameTimer.h"
 #include "overlay/HudInfo.h"
 
@@ -52,4 +53,28 @@ TEST(RecentEvents, KeepsTheLastSecondNewestFirstAndForgetsWhatASeekLeftBehind) {
     ASSERT_GT(info.eventCount, 0);
     EXPECT_STREQ(info.events[0], "e10");
     for (int i = 0; i < info.eventCount; ++i) EXPECT_STRNE(info.events[i], "late");
+}
+
+// The time line shows the pass's time: its music time, and a module's order with the row within
+// it; a stream's time, or a module's past its end, has no order:row (nothing of the last stays).
+TEST(HudTime, FollowsTheFrameTimeGiven) {
+    struct Case {
+        const char* what;
+        FrameTime at;   // show seconds, music time, order, row from the start, row in the order
+        int order, row;
+    };
+    const Case cases[] = {
+        {"a module", {12.5, 3.0f, 3, 3 * 64 + 5, 5}, 3, 5},
+        {"a stream", {41.25, 41.25f}, -1, -1},
+        {"a module's first row", {0.0, 0.0f, 0, 0, 0}, 0, 0},
+        {"past a module's end", {300.0, 9.0f, -1, -1, -1}, -1, -1},
+    };
+    HudInfo info;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        overlay::showTime(info, c.at);
+        EXPECT_FLOAT_EQ(info.musicTime, c.at.musicTime);
+        EXPECT_EQ(info.order, c.order);
+        EXPECT_EQ(info.row, c.row);
+    }
 }
