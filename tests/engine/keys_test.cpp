@@ -291,21 +291,26 @@ TEST_F(KeysTest, HeldReloadAndRestartActOncePerPress) {
     ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
 }
 
-// A save that no longer parses: F9 says where, and the show goes on with what it had.
-TEST_F(KeysTest, ReloadOfABrokenScriptKeepsTheShow) {
-    script("loadactions=\"1\" interactive=\"1\"", "<FX type=\"3d\" name=\"a\" start=\"1\" end=\"2\"/>\n");
-    ASSERT_TRUE(testing_support::ensureGlWindow());
-    ASSERT_EQ(chdir(dir.path().c_str()), 0);
-    engine->loadProjectHeader("demotest.xml");
-    engine->loadEffectList("demotest.xml");
-    testing_support::writeFile("demotest.xml", "<?xml version=\"1.0\" ?>\n<demoproject>\n<engineDEMO>\n</demoproject>\n");
-    testing::internal::CaptureStderr();
-    press({platform::VK_F9});
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("demotest.xml:4: error"), std::string::npos) << said;
-    EXPECT_EQ(engine->events.count(), 1);
-    EXPECT_TRUE(recording::trace({"zylParseXMLText", "zylParseXMLScript"}).empty());
-    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+// A save that no longer parses: F9 and Home say where, and the show goes on with what it had
+// (Home still starts the show over, with the timeline it had).
+TEST_F(KeysTest, ReloadOrRestartOfABrokenScriptKeepsTheShow) {
+    for (const int key : {int(platform::VK_F9), int(platform::VK_HOME)}) {
+        script("loadactions=\"1\" interactive=\"1\"", "<FX type=\"3d\" name=\"a\" start=\"1\" end=\"2\"/>\n");
+        ASSERT_TRUE(testing_support::ensureGlWindow());
+        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        engine->loadProjectHeader("demotest.xml");
+        engine->loadEffectList("demotest.xml");
+        recording::reset();
+        testing_support::writeFile("demotest.xml", "<?xml version=\"1.0\" ?>\n<demoproject>\n<engineDEMO>\n</demoproject>\n");
+        testing::internal::CaptureStderr();
+        press({key});
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("demotest.xml:4: error"), std::string::npos) << key << ": " << said;
+        EXPECT_EQ(engine->events.count(), 1) << key;
+        EXPECT_TRUE(recording::trace({"zylParseXMLText", "zylParseXMLScript"}).empty()) << key;
+        EXPECT_EQ(recording::trace({"zylResetState"}).size(), key == platform::VK_HOME ? 1u : 0u) << key;
+        ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+    }
 }
 
 TEST_F(KeysTest, RestartAndReloadKeepOneCopyOfTheTimeline) {

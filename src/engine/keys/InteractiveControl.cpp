@@ -1,7 +1,10 @@
 // Live direction of the show from the keyboard: the built-in key table (engine/keys/BuiltInKeys.h)
 // or, in its place but for Home and F9, a script's own key map (engine/keys/KeyMap.h).
+#include <string>
+
 #include "engine/keys/BuiltInKeys.h"
 #include "engine/keys/KeyMap.h"
+#include "engine/script/ScriptCopy.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -14,9 +17,15 @@ bool matches(KeyMod m, bool down) { return m == KeyMod::Any || (m == KeyMod::Dow
 }  // namespace
 
 void DemoEngine::restartShow() {
+    // The timeline is read again (an author may have saved it since), once and checked: a broken
+    // or half-saved script keeps the timeline the show has, and the show still starts over.
+    script::Copy copy;
+    std::string error;
+    const bool read = script::readCopy(scriptFile, copy, error);
+    if (!read) platform::warn("restart", "%s; the timeline stays as it was", error.c_str());
     stopMusic();
     platform::waitResponsive(1000);
-    loadEffectList(scriptFile);
+    if (read) loadEffectList(copy.doc);
     startMusic(0);   // positions the show at its start time
 }
 
