@@ -15,6 +15,8 @@ PACKAGES=(
   fonts-dejavu-core
   libgtest-dev libgmock-dev
   xvfb xauth libx11-dev libxtst-dev
+  liblo-dev librtmidi-dev glslang-dev glslang-tools libfftw3-dev
+  liblo-tools slurm-wlm munge
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-dev)
