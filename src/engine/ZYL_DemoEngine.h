@@ -12,6 +12,7 @@
 #include "sound/ZYL_SoundSys.h"
 #include "text/GreetingsScroller.h"
 #include "timeline/ZYL_Events.h"
+#include "tracks/Track.h"
 #include "twod/ZYL_2D_Flash.h"
 
 class TiXmlDocument;
@@ -223,6 +224,10 @@ public:
     FaderSettings flashStart[FLASH_COUNT] = {};
     FaderSettings skinStart[SKIN_COUNT] = {};
     FaderSettings layerStart[LAYER_COUNT] = {};
+
+    // The show's parameter tracks (the script's <tracks>, the editor's keys, the performers' live
+    // values), evaluated each pass at the frame's row.
+    tracks::TrackSet tracks;
 
 private:
     // Reads the source clockNow names, in seconds of show time.

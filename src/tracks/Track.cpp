@@ -1,0 +1,107 @@
+#include "tracks/Track.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tracks {
+
+const char* keyProblem(double row, double value, int interpolation) {
+    if (!(row >= 0) || row > kMaxRow) return "a key's row must be a whole number from 0 to 2147483647";
+    if (row != std::floor(row)) return "a key's row must be a whole number";
+    if (!std::isfinite(value) || std::fabs(value) > 3.0e38) return "a key's value must be a finite number";
+    if (interpolation < 0 || interpolation >= kInterpolationCount)
+        return "interpolation must be 0 (step), 1 (linear), 2 (smooth) or 3 (ramp)";
+    return nullptr;
+}
+
+const char* nameProblem(std::string_view name) {
+    if (name.empty()) return "a track needs a name";
+    if (name.size() > kMaxNameBytes) return "a track's name is longer than 255 bytes";
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f) return "a track's name has a control character";
+    return nullptr;
+}
+
+void Track::setKey(const Key& key) {
+    auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key.row,
+                               [](const Key& k, uint32_t row) { return k.row < row; });
+    if (at != m_keys.end() && at->row == key.row) {
+        *at = key;
+        return;
+    }
+    m_keys.insert(at, key);
+    m_hint = 0;
+}
+
+bool Track::deleteKey(uint32_t row) {
+    auto at = std::lower_bound(m_keys.begin(), m_keys.end(), row,
+                               [](const Key& k, uint32_t r) { return k.row < r; });
+    if (at == m_keys.end() || at->row != row) return false;
+    m_keys.erase(at);
+    m_hint = 0;
+    return true;
+}
+
+// The index of the last key at or before the row (the caller has checked there is one).
+size_t Track::keyAtOrBefore(double row) const {
+    size_t i = m_hint < m_keys.size() ? m_hint : 0;
+    // Play moves forward a row or so a frame: look a step or two around the last answer first.
+    if (m_keys[i].row <= row && (i + 1 == m_keys.size() || m_keys[i + 1].row > row)) return i;
+    if (i + 1 < m_keys.size() && m_keys[i + 1].row <= row &&
+        (i + 2 == m_keys.size() || m_keys[i + 2].row > row)) {
+        m_hint = i + 1;
+        return m_hint;
+    }
+    auto after = std::upper_bound(m_keys.begin(), m_keys.end(), row,
+                                  [](double r, const Key& k) { return r < k.row; });
+    m_hint = size_t(after - m_keys.begin()) - 1;
+    return m_hint;
+}
+
+float Track::valueAt(double row) const {
+    if (m_keys.empty()) return 0;
+    if (!(row > m_keys.front().row)) return m_keys.front().value;
+    if (row >= m_keys.back().row) return m_keys.back().value;
+    const size_t i = keyAtOrBefore(row);
+    const Key& a = m_keys[i];
+    const Key& b = m_keys[i + 1];
+    double t = (row - a.row) / double(b.row - a.row);
+    switch (Interpolation(a.interpolation)) {
+        case Interpolation::Step: return a.value;
+        case Interpolation::Linear: break;
+        case Interpolation::Smooth: t = t * t * (3 - 2 * t); break;
+        case Interpolation::Ramp: t = t * t; break;
+    }
+    return float(a.value + (double(b.value) - a.value) * t);
+}
+
+Track* TrackSet::add(std::string_view name) {
+    if (Track* found = find(name)) return found;
+    if (nameProblem(name) || m_tracks.size() >= kMaxTracks) return nullptr;
+    m_tracks.emplace_back(std::string(name));
+    return &m_tracks.back();
+}
+
+Track* TrackSet::find(std::string_view name) {
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &m_tracks[size_t(i)];
+}
+
+const Track* TrackSet::find(std::string_view name) const {
+    const int i = indexOf(name);
+    return i < 0 ? nullptr : &m_tracks[size_t(i)];
+}
+
+int TrackSet::indexOf(std::string_view name) const {
+    for (size_t i = 0; i < m_tracks.size(); ++i)
+        if (m_tracks[i].name() == name) return int(i);
+    return -1;
+}
+
+size_t TrackSet::keyCount() const {
+    size_t n = 0;
+    for (const Track& t : m_tracks) n += t.keys().size();
+    return n;
+}
+
+}  // namespace tracks

@@ -1,0 +1,144 @@
+#include "tracks/TrackDocument.h"
+
+#include "files/ShowFolder.h"
+#include "xml/XmlFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace tracks {
+namespace {
+
+void say(std::vector<DocumentProblem>& problems, int line, bool error, std::string text) {
+    problems.push_back({line, error, std::move(text)});
+}
+
+// A number attribute; false when it is missing or not a number.
+bool numberOf(const TiXmlElement& e, const char* name, double& value) {
+    const char* text = e.Attribute(name);
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    while (end && (*end == ' ' || *end == '\t')) ++end;
+    return end && *end == '\0' && errno != ERANGE;
+}
+
+bool readKey(const TiXmlElement& e, Track& track, TrackSet& set, std::vector<DocumentProblem>& problems,
+             uint32_t& lastRow, bool& sawKey) {
+    double row = 0, value = 0, interpolation = 0;
+    if (!numberOf(e, "row", row) || !numberOf(e, "value", value)) {
+        say(problems, e.Row(), true, "a <key> needs numbers in row and value");
+        return false;
+    }
+    if (e.Attribute("interpolation") && !numberOf(e, "interpolation", interpolation)) interpolation = -1;
+    if (interpolation != int(interpolation)) interpolation = -1;
+    if (const char* why = keyProblem(row, value, int(interpolation))) {
+        say(problems, e.Row(), true, why);
+        return false;
+    }
+    if (track.keys().size() >= kMaxKeysPerTrack || !set.roomForKey()) {
+        say(problems, e.Row(), true, "too many keys (at most 1048576 a track, 16777216 in all)");
+        return false;
+    }
+    const uint32_t r = uint32_t(row);
+    if (sawKey && r == lastRow)
+        say(problems, e.Row(), false, "two keys on row " + std::to_string(r) + ": the last is kept");
+    else if (sawKey && r < lastRow)
+        say(problems, e.Row(), false, "key on row " + std::to_string(r) + " comes after row " +
+                                          std::to_string(lastRow));
+    track.setKey({r, float(value), uint8_t(interpolation)});
+    lastRow = r;
+    sawKey = true;
+    return true;
+}
+
+}  // namespace
+
+bool readDocument(const char* text, size_t size, TrackSet& out, uint32_t& rows,
+                  std::vector<DocumentProblem>& problems) {
+    out.clear();
+    rows = 0;
+    TiXmlDocument doc;
+    if (!xml::parseText(doc, text, size)) {
+        say(problems, doc.ErrorRow(), true, std::string("not XML: ") + doc.ErrorDesc());
+        return false;
+    }
+    const TiXmlElement* sync = doc.RootElement();
+    if (!sync || std::strcmp(sync->Value(), "sync") != 0) {
+        say(problems, sync ? sync->Row() : 0, true, "not a sync-tracker document (its root is not <sync>)");
+        return false;
+    }
+    bool ok = true;
+    double rowCount = 0;
+    if (numberOf(*sync, "rows", rowCount) && rowCount >= 0 && rowCount <= kMaxRow) rows = uint32_t(rowCount);
+    const TiXmlElement* list = sync->FirstChildElement("tracks");
+    for (const TiXmlElement* t = list ? list->FirstChildElement() : nullptr; t; t = t->NextSiblingElement()) {
+        if (std::strcmp(t->Value(), "track") != 0) continue;
+        const char* name = t->Attribute("name");
+        const char* why = nameProblem(name ? name : "");
+        if (why) {
+            say(problems, t->Row(), true, why);
+            ok = false;
+            continue;
+        }
+        if (out.find(name)) say(problems, t->Row(), false, std::string("track \"") + name + "\" twice: its keys are joined");
+        Track* track = out.add(name);
+        if (!track) {
+            say(problems, t->Row(), true, "too many tracks (at most 4096)");
+            return false;
+        }
+        uint32_t lastRow = 0;
+        bool sawKey = false;
+        for (const TiXmlElement* k = t->FirstChildElement("key"); k; k = k->NextSiblingElement("key"))
+            if (!readKey(*k, *track, out, problems, lastRow, sawKey)) ok = false;
+    }
+    return ok;
+}
+
+std::string documentText(const TrackSet& tracks, uint32_t rows) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<sync rows=\"" + std::to_string(rows) +
+                       "\">\n\t<tracks>\n";
+    char number[64];
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        const Track& t = tracks.at(i);
+        std::string name;
+        TiXmlBase::EncodeString(t.name(), &name);
+        text += "\t\t<track name=\"" + name + "\">\n";
+        for (const Key& k : t.keys()) {
+            std::snprintf(number, sizeof number, "%.9g", double(k.value));
+            text += "\t\t\t<key row=\"" + std::to_string(k.row) + "\" value=\"" + number +
+                    "\" interpolation=\"" + std::to_string(int(k.interpolation)) + "\"/>\n";
+        }
+        text += "\t\t</track>\n";
+    }
+    text += "\t</tracks>\n</sync>\n";
+    return text;
+}
+
+bool saveDocument(const std::string& name, const TrackSet& tracks, uint32_t rows, std::string& error) {
+    const files::Resolved where = files::writableInShowFolder(name);
+    if (!where.ok()) {
+        error = name + ": " + where.error;
+        return false;
+    }
+    const std::string text = documentText(tracks, rows);
+    const std::string beside = where.path + ".saving";
+    std::FILE* f = std::fopen(beside.c_str(), "wb");
+    if (!f) {
+        error = beside + ": cannot be written: " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed || std::rename(beside.c_str(), where.path.c_str()) != 0) {
+        error = where.path + ": cannot be written: " + std::strerror(errno);
+        std::remove(beside.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tracks
