@@ -22,7 +22,15 @@ FrameTime DemoEngine::timeAtSeconds(double showSeconds) {
         // read) counts whole seconds in place of orders.
         t.musicTime = musicKind == MusicKind::Module ? float(std::floor(t.showSeconds)) : float(t.showSeconds);
     }
+    t.trackRow = musicKind == MusicKind::Module && t.row >= 0
+                     ? double(t.row)
+                     : tracks::rowAtSeconds(t.showSeconds, tracksBpm, tracksRowsPerBeat);
     return t;
+}
+
+double DemoEngine::secondsAtTrackRow(double row) {
+    if (!(row > 0)) return 0;
+    return row / tracksRowsPerBeat * 60.0 / tracksBpm;
 }
 
 FrameTime DemoEngine::timeAtMusicTime(float musicTime) {

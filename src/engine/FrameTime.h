@@ -22,5 +22,8 @@ struct FrameTime {
     // Passes since the show started (or was last positioned), and the show time since the pass
     // before (0 at the first, and while the author's clock stands).
     long frame = 0;
+    // The parameter tracks' row, with its fraction: a stream's (or a show without music's)
+    // seconds × bpm / 60 × rows per beat; a module's rows as played since the start.
+    double trackRow = 0;
     double sinceLast = 0;
 };

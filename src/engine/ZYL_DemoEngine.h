@@ -228,6 +228,11 @@ public:
     // The show's parameter tracks (the script's <tracks>, the editor's keys, the performers' live
     // values), evaluated each pass at the frame's row.
     tracks::TrackSet tracks;
+    // A stream's rows: the <tracks> section's bpm and rows per beat.
+    double tracksBpm = 120;
+    double tracksRowsPerBeat = 8;
+    // The show time at which the tracks' row is `row` (a seek to a row: the editor, F5).
+    double secondsAtTrackRow(double row);
 
 private:
     // Reads the source clockNow names, in seconds of show time.
