@@ -9,6 +9,7 @@
 
 #include "engine/FrameTime.h"
 #include "engine/keys/KeyMap.h"
+#include "sound/Spectrum.h"
 #include "sound/ZYL_SoundSys.h"
 #include "text/GreetingsScroller.h"
 #include "timeline/ZYL_Events.h"
@@ -231,6 +232,10 @@ public:
     // A stream's rows: the <tracks> section's bpm and rows per beat.
     double tracksBpm = 120;
     double tracksRowsPerBeat = 8;
+    // The <tracks> section's document (its `file`, a name in the show's folder), empty without.
+    std::string tracksFile;
+    // The music's spectrum and waveform at the pass's time (shader layers' `audio` channel).
+    sound::Spectrum spectrum;
     // The show time at which the tracks' row is `row` (a seek to a row: the editor, F5).
     double secondsAtTrackRow(double row);
 
