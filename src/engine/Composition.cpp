@@ -34,6 +34,7 @@ void plainStateForGlow() {
 }  // namespace
 
 void DemoEngine::render(const FrameTime& now) {
+    spectrum.update(now.showSeconds, music);   // what the shader layers hear at this frame's time
     const int layersInUse = std::min(std::max(layerCount, 0), LAYER_COUNT);
     // The scene engine's clocks follow the show time (a module's seconds of sound, not its
     // order): they are brought to this frame's time before anything is drawn, so the picture

@@ -123,6 +123,10 @@ void ModuleSource::close() {
     rowsMade_ = false;
 }
 
+void ModuleSource::noDither() {
+    if (mod_) openmpt_module_ctl_set_integer(mod_, "dither", 0);
+}
+
 int ModuleSource::render(int16_t* out, int frames) {
     if (!mod_ || ended_) return 0;
     const size_t got = openmpt_module_read_interleaved_stereo(mod_, int32_t(kOutRate), size_t(frames), out);

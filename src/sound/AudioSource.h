@@ -23,6 +23,9 @@ public:
 
     bool open(const char* path, std::string& error);
     void close();
+    // Renders without dither from now on: libopenmpt's default dithers 16-bit output with a noise
+    // generator that runs on, so the same time would render a little differently after a seek.
+    void noDither();
     // Frames rendered; fewer than asked once the song has ended.
     int render(int16_t* out, int frames);
     uint32_t orders() const { return orders_; }

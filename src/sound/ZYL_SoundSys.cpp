@@ -16,6 +16,8 @@ void MusicPlayer::loadAndPlay(MusicKind musicKind, const char* path, unsigned of
     restarted = false;
     paused_ = false;
     kind = musicKind;
+    file = path ? path : "";
+    fileOffset = offset;
     releaseChannel();  // a load without free would otherwise leave two channels playing
     audio::init();
     channel = kind == MusicKind::Module ? audio::musicLoad(path) : audio::streamCreateFile(path, offset);

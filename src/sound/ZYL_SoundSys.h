@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // What the show's music is: none, a sampled stream (WAV, OGG, FLAC, MP3; music time in seconds)
 // or a tracker module (IT, XM, S3M, MOD; music time counts orders). The script's mp3="1" and
@@ -58,6 +59,9 @@ public:
     bool restarted = false;
     uint32_t channel = 0;      // back-end handle; 0 = nothing loaded
     uint32_t endPosition = 0;  // channel length reported at load
+    // The file and byte offset of the music loaded last: the spectrum decodes it a second time.
+    std::string file;
+    unsigned fileOffset = 0;
 
 private:
     void releaseChannel();
