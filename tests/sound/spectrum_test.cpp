@@ -1,7 +1,5 @@
 // The music's spectrum and waveform picture: where a tone lands, the waveform row, silence, and
 // the same bytes at the same time however the time was reached.
-#include <sndfile.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -16,29 +14,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The int16 value of a tone at a frame.
-int16_t toneAt(uint64_t frame, double hz, int rate, double amplitude) {
-    return int16_t(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * double(frame) / rate)));
-}
-
-// A stereo tone (both sides alike): 16-bit WAV, or Vorbis when asked.
-void writeTone(const std::string& path, double hz, double seconds, int rate, double amplitude, bool vorbis = false) {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = 2;
-    info.format = vorbis ? SF_FORMAT_OGG | SF_FORMAT_VORBIS : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    std::vector<int16_t> data;
-    const uint64_t frames = uint64_t(seconds * rate);
-    for (uint64_t i = 0; i < frames; ++i) {
-        const int16_t v = toneAt(i, hz, rate, amplitude);
-        data.push_back(v);
-        data.push_back(v);
-    }
-    sf_writef_short(f, data.data(), sf_count_t(frames));
-    sf_close(f);
-}
+using testing_support::toneAt;
+using testing_support::writeTone;
 
 // A module of two patterns (7.68 s each) of a 16-step sine loop. The first holds one note: C-2
 // plays the loop at 3546895 / 428 Hz a step, a tone of about 518 Hz (bin 24). The second moves:

@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include <cmath>
 #include <vector>
 
 namespace testing_support {
@@ -39,6 +40,28 @@ void writeSilentWav(const std::string& path, double seconds) {
     ASSERT_NE(f, nullptr);
     std::vector<short> frames(size_t(seconds * 44100) * 2, 0);
     sf_writef_short(f, frames.data(), sf_count_t(frames.size() / 2));
+    sf_close(f);
+}
+
+int16_t toneAt(uint64_t frame, double hz, int rate, double amplitude) {
+    return int16_t(std::lround(amplitude * 32767.0 * std::sin(2.0 * M_PI * hz * double(frame) / rate)));
+}
+
+void writeTone(const std::string& path, double hz, double seconds, int rate, double amplitude, bool vorbis) {
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = vorbis ? SF_FORMAT_OGG | SF_FORMAT_VORBIS : SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    std::vector<int16_t> data;
+    const uint64_t frames = uint64_t(seconds * rate);
+    for (uint64_t i = 0; i < frames; ++i) {
+        const int16_t v = toneAt(i, hz, rate, amplitude);
+        data.push_back(v);
+        data.push_back(v);
+    }
+    sf_writef_short(f, data.data(), sf_count_t(frames));
     sf_close(f);
 }
 

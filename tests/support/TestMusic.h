@@ -1,6 +1,7 @@
 // Small tunes written by the tests: modules with the tune composer's MOD writer, silent WAVs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace testing_support {
@@ -13,5 +14,10 @@ void writeOrdersModule(const std::string& path);
 
 // A silent WAV of the given length, 44.1 kHz 16-bit stereo.
 void writeSilentWav(const std::string& path, double seconds);
+
+// A sine of `hz` at `amplitude` of full scale, both sides alike: a 16-bit WAV, or Vorbis when
+// asked. toneAt is the 16-bit value it holds at a frame.
+int16_t toneAt(uint64_t frame, double hz, int rate, double amplitude);
+void writeTone(const std::string& path, double hz, double seconds, int rate, double amplitude, bool vorbis = false);
 
 }  // namespace testing_support
