@@ -1,5 +1,6 @@
 // The music's spectrum: the FFT's cost, the whole update's cost per frame (playing on at 60 and
-// 30 frames a second, and jumping), and the allocations per frame, for each music file given.
+// 30 frames a second, and jumping; the thread's processor time), and the allocations per frame,
+// for each music file given.
 //
 //   cmake --build build/release --target bench_spectrum stage
 //   build/release/bench_spectrum build/release/show/music/lumo.ogg build/release/show/music/lumo.mod [--seconds S]
@@ -18,6 +19,8 @@
 #include <new>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 #include "sound/AudioBackend.h"
 #include "sound/Spectrum.h"
@@ -86,6 +89,13 @@ double wallMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The update's own processor time: on a shared machine the wall clock counts other programs too.
+double threadMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 struct Stats {
     std::vector<double> ms;
     long allocs = 0, framesWithAllocs = 0;
@@ -103,9 +113,9 @@ struct Stats {
 void timedUpdate(sound::Spectrum& s, double seconds, const MusicPlayer& music, Stats& stats) {
     allocations = 0;
     counting = true;
-    const double t0 = wallMs();
+    const double t0 = threadMs();
     s.update(seconds, music);
-    const double t1 = wallMs();
+    const double t1 = threadMs();
     counting = false;
     stats.ms.push_back(t1 - t0);
     stats.allocs += allocations.load();
@@ -148,7 +158,9 @@ int main(int argc, char** argv) {
         const double length = std::min(seconds, music.lengthSeconds());
         std::printf("%s (%s, %.1f s of it)\n", file.c_str(), module ? "module" : "stream", length);
         auto spectrum = std::make_unique<sound::Spectrum>();
-        spectrum->update(0, music);   // opens the second decoder (once a load)
+        Stats open;   // the first pass after a load opens the second decoder
+        timedUpdate(*spectrum, 0, music, open);
+        open.print("the first pass (opening)");
         for (const double fps : {60.0, 30.0}) {
             Stats run;
             spectrum->update(0, music);
