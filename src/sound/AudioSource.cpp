@@ -309,7 +309,15 @@ void StreamSource::seekFrame(uint64_t frame) {
     outFrame_ = std::min(frame, outFrames_);
     winStart_ = std::min(outFrame_ * inRate_ / kOutRate, inFrames_);
     winCount_ = 0;
-    sf_seek(sound_, sf_count_t(winStart_), SEEK_SET);
+    seekInput(winStart_);
+}
+
+// libsndfile 1.2 lands a Vorbis seek of a few thousand to some 90000 frames forward from where it
+// stands on wrong samples (slightly, or wholly); a seek from the start lands on the samples
+// decoding through gives. Two seeks cost about 0.7 ms.
+void StreamSource::seekInput(uint64_t index) {
+    sf_seek(sound_, 0, SEEK_SET);
+    if (index > 0) sf_seek(sound_, sf_count_t(index), SEEK_SET);
 }
 
 // Moves the window on, keeping its last frame for the interpolation. A file that holds fewer
@@ -342,7 +350,7 @@ void StreamSource::inputFrame(uint64_t index, float& left, float& right) {
     if (index < winStart_) {  // only after an outside seek; costs one file seek
         winStart_ = index;
         winCount_ = 0;
-        sf_seek(sound_, sf_count_t(index), SEEK_SET);
+        seekInput(index);
     }
     while (index >= winStart_ + uint64_t(winCount_)) refill();
     const size_t at = size_t(index - winStart_) * 2;

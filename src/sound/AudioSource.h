@@ -99,6 +99,7 @@ public:
 private:
     void inputFrame(uint64_t index, float& left, float& right);
     void refill();
+    void seekInput(uint64_t index);
 
     static constexpr int kWindowFrames = 1024;
     static constexpr int kReadSamples = 4096;

@@ -43,17 +43,16 @@ void MusicSamples::read(int64_t first, int count, float* out) {
     for (int i = 0; i < count; ++i) out[i] = ring_[(first + i) % kRing];
 }
 
-// A module starts at its chunk's first frame (decodeTo renders on to the frame), a stream at
-// the frame, sought from the start (see the header).
+// Decoding starts at the first frame of the chunk that holds `frame` (decodeTo renders on to it).
 void MusicSamples::startAt(int64_t frame) {
-    if (kind_ == MusicKind::Module) {
-        frame -= frame % kChunk;
-        module_.seekSeconds(double(frame) / kRate);
-    } else {
-        stream_.seekFrame(0);
-        if (frame > 0) stream_.seekFrame(uint64_t(frame));
-    }
+    frame -= frame % kChunk;
+    seekTo(frame);
     decoded_ = startedAt_ = frame;
+}
+
+void MusicSamples::seekTo(int64_t frame) {
+    if (kind_ == MusicKind::Module) module_.seekSeconds(double(frame) / kRate);
+    else stream_.seekFrame(uint64_t(frame));
 }
 
 int MusicSamples::render(int16_t* out, int frames) {
@@ -64,14 +63,14 @@ void MusicSamples::decodeTo(int64_t end) {
     while (decoded_ < end) {
         int n = int(std::min<int64_t>(kBlock, end - decoded_));
         const int64_t chunkEnd = (decoded_ / kChunk + 1) * kChunk;
-        if (kind_ == MusicKind::Module) n = int(std::min<int64_t>(n, chunkEnd - decoded_));
+        n = int(std::min<int64_t>(n, chunkEnd - decoded_));
         const int got = render(block_, n);
         for (int i = 0; i < n; ++i) {
             const float mono = i < got ? (float(block_[i * 2]) + float(block_[i * 2 + 1])) / 65536.0f : 0.0f;
             ring_[(decoded_ + i) % kRing] = mono;
         }
         decoded_ += n;
-        if (kind_ == MusicKind::Module && decoded_ == chunkEnd) module_.seekSeconds(double(decoded_) / kRate);
+        if (decoded_ == chunkEnd) seekTo(decoded_);
     }
 }
 

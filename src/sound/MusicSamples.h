@@ -3,12 +3,11 @@
 // playing on or by a jump. It opens the file the player loaded with the player's own decoders
 // (AudioSource.h) and is read on the main thread; the audio thread's decoders are never touched.
 //
-// The same samples for the same frames, whatever came before:
-// - a stream plays on exactly, and a jump seeks to the start first and then to the frame
-//   (libsndfile 1.2 lands a Vorbis seek a few thousand to some 90000 frames ahead of where it
-//   stands on slightly wrong, up to wholly wrong, samples; a seek from the start is exact);
-// - a module is rendered in chunks of a second, each from a seek to its first frame, without
-//   dither (a seek in libopenmpt lands in the same state from anywhere).
+// The same samples for the same frames, whatever came before: the tune is decoded in chunks of
+// a second of sound, each from a seek to its first frame, since a seek need not land on what
+// playing through gives, but lands the same from anywhere: a module's (libopenmpt, without
+// dither) a little apart from playing through it; a Vorbis stream's on the very samples, or
+// on ones a Vorbis block late in some files (libsndfile 1.2's seek, its issue 885).
 #pragma once
 
 #include <cstdint>
@@ -34,11 +33,12 @@ public:
 
 private:
     static constexpr int kRing = 32768;            // frames kept behind the decoder
-    static constexpr int64_t kChunk = kRate;       // a module's chunk: from a seek to its start
+    static constexpr int64_t kChunk = kRate;       // a chunk: decoded from a seek to its start
     static constexpr int64_t kPlayOnMax = 16384;   // further ahead than this, a read jumps
     static constexpr int kBlock = 1024;
 
     void startAt(int64_t frame);
+    void seekTo(int64_t frame);
     void decodeTo(int64_t end);
     int render(int16_t* out, int frames);
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "SoundFixtures.h"
+#include "sound/AudioSource.h"
 
 namespace sound_test {
 namespace {
@@ -184,6 +185,32 @@ TEST_F(LoopSeekTest, StreamAtAByteOffsetPlaysTheDataFoundThere) {
     at(800);  // 0.5 s after the seek
     EXPECT_TRUE(player.update());
     audio::setTap(nullptr, nullptr);
+}
+
+// A seek lands on the same samples wherever the decoder stood (libsndfile 1.2 lands a Vorbis
+// seek a few thousand to some 90000 frames forward of where it stands on other, wrong, samples).
+TEST(StreamSeekTest, AVorbisSeekLandsTheSameFromAnywhere) {
+    testing_support::ScratchDir dir;
+    const std::string ogg = dir.file("tone.ogg");
+    testing_support::writeTone(ogg, 700, 3.0, 44100, 0.4, true);
+    std::string error;
+    audio::StreamSource moved;
+    ASSERT_TRUE(moved.open(ogg.c_str(), 0, error)) << error;
+    std::vector<int16_t> fresh(2048 * 2), part(2048 * 2);
+    for (const uint64_t target : {4000, 47000, 70000, 110000}) {
+        audio::StreamSource once;
+        ASSERT_TRUE(once.open(ogg.c_str(), 0, error)) << error;
+        once.seekFrame(target);
+        ASSERT_EQ(once.render(fresh.data(), 2048), 2048);
+        for (const uint64_t from : {0, 1000, 20000, 60000, 125000}) {
+            SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(target));
+            moved.seekFrame(from);
+            moved.render(part.data(), 1024);
+            moved.seekFrame(target);
+            ASSERT_EQ(moved.render(part.data(), 2048), 2048);
+            EXPECT_EQ(part, fresh);
+        }
+    }
 }
 
 }  // namespace

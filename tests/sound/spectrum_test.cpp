@@ -135,14 +135,14 @@ TEST_F(SpectrumTest, IsSilentWithoutMusic) {
 TEST_F(SpectrumTest, TheSameTimeGivesTheSameBytesByRunOrJump) {
     const std::string wav = dir.file("tone.wav"), ogg = dir.file("tone.ogg"), mod = dir.file("tone.mod");
     writeTone(wav, 700, 4.0, 44100, 0.4);
-    writeTone(ogg, 700, 4.0, 44100, 0.4, true);
+    writeTone(ogg, 700, 6.0, 44100, 0.4, true);   // libsndfile seeks into its last 1.4 s a block late
     writeToneModule(mod);
     const struct {
         const std::string& file;
         bool module;
         double at;
     } cases[] = {
-        {wav, false, 1.5}, {ogg, false, 1.5}, {ogg, false, 2.2345}, {mod, true, 9.0}, {mod, true, 11.0125},
+        {wav, false, 1.5}, {ogg, false, 1.5}, {ogg, false, 2.2345}, {ogg, false, 5.5}, {mod, true, 9.0}, {mod, true, 11.0125},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file + " at " + std::to_string(c.at));
