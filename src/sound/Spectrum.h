@@ -3,8 +3,8 @@
 // smoothed over time; row 1: the last 512 samples, 128 = silence). Silence until made.
 //
 // Made from the music's own file, decoded a second time (MusicSamples.h), at the frame's show
-// time: the window is the 2048 samples that end at the sample being heard (a capture: the
-// frame's first sample). Bin k is k × 44100 / 2048 Hz of the Hann-windowed mono mix, its
+// time: the window is the 2048 samples before it (live: up to the sample being heard; a
+// capture: up to the frame's first sample). Bin k is k × 44100 / 2048 Hz of the Hann-windowed mono mix, its
 // magnitude |X_k| / 2048. Smoothing is the usual 0.8 of the last value for 60 analyses a second,
 // worked out on a fixed grid of show time rather than on the frames shown: the value at time t
 // is (1 − a) × |X(t)| + a × S, where S is the smoothed value at the last grid point before t
