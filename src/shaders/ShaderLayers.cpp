@@ -272,8 +272,11 @@ bool ShaderLayers::anyFading() const {
 }
 
 int ShaderLayers::historyFrames() const {
-    for (int i = 0; i < count_; ++i)
-        if (layers_[i].readsPrevious && layers_[i].fader.enabled() && layers_[i].program.ok()) return kHistoryFrames;
+    // Its last output and its count of frames are what a layer remembers of earlier frames.
+    for (int i = 0; i < count_; ++i) {
+        const Layer& l = layers_[i];
+        if (l.fader.enabled() && l.program.ok() && (l.readsPrevious || l.program.frame >= 0)) return kHistoryFrames;
+    }
     return 0;
 }
 

@@ -9,7 +9,9 @@ void mainImage(out vec4 fragColor, in vec2 fragCoord)
     colour.r = texture(iChannel0, uv + fromCentre * split).r;
     colour.g = texture(iChannel0, uv).g;
     colour.b = texture(iChannel0, uv - fromCentre * split).b;
-    float grain = texture(iChannel1, fragCoord / 256.0 + vec2(iFrame * 0.37, iFrame * 0.71)).r - 0.5;
+    // A new grain each frame, from the show's time (not iFrame): a jump lands on the same grain.
+    vec2 shift = fract(vec2(iTime * 37.0, iTime * 71.0));
+    float grain = texture(iChannel1, fragCoord / 256.0 + shift).r - 0.5;
     colour += grain * 0.08;
     colour *= 1.0 - 0.6 * dot(fromCentre, fromCentre) * 2.0;
     fragColor = vec4(colour, 1.0);
