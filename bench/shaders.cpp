@@ -107,8 +107,18 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    ++allocations;
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;
@@ -143,6 +153,7 @@ int main(int argc, char** argv) {
         for (const auto& [name, file, channels] : {std::tuple{"shader layer (plasma)", "plasma.frag", false},
                                                    std::tuple{"shader layer (busy)", "busy.frag", true}}) {
             shaders::ShaderLayers layers;
+            layers.frameBudgetSeconds = 60;   // measured, never dropped
             shaders::ShaderSpec spec;
             spec.name = "b";
             spec.file = file;
