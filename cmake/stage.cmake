@@ -63,6 +63,16 @@ add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/demotest.xml
   COMMAND ${CMAKE_COMMAND} -E copy ${SHOW_SCRIPT} ${DEMO_STAGE_DIR}/demotest.xml
   DEPENDS ${SHOW_SCRIPT})
 
+# The example of shader layers (show/shaders), with the shipped tune beside it.
+file(GLOB SHADER_SHOW_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/show/shaders/*.xml ${CMAKE_SOURCE_DIR}/show/shaders/fx/*)
+add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/shaders/.stamp
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/show/shaders ${DEMO_STAGE_DIR}/shaders
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGE_DIR}/shaders/music
+  COMMAND ${CMAKE_COMMAND} -E copy ${DEMO_STAGE_DIR}/music/lumo.ogg ${DEMO_STAGE_DIR}/shaders/music/lumo.ogg
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_STAGE_DIR}/shaders/.stamp
+  DEPENDS ${SHADER_SHOW_FILES} ${DEMO_STAGE_DIR}/music/lumo.ogg COMMENT "Staging the shader layers' example")
+list(APPEND STAGE_STAMPS ${DEMO_STAGE_DIR}/shaders/.stamp)
+
 add_custom_target(stage ALL
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:lumo> $<TARGET_FILE:zylEngineFW> $<TARGET_FILE:zylimport> ${DEMO_STAGE_DIR}/
   DEPENDS lumo zylEngineFW zylimport ${DEMO_STAGE_DIR}/demotest.xml ${STAGE_STAMPS}

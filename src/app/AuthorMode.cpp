@@ -32,6 +32,9 @@ static_assert(kSpeeds[NORMAL_SPEED] == 1.0f, "NORMAL_SPEED is 1x");
 
 void collectFiles(std::vector<Watched>& watched, const TiXmlElement* e) {
     for (; e; e = e->NextSiblingElement()) {
+        // A shader layer reads its own files again when they are saved (ShaderLayers::reloadChanged).
+        const char* cls = e->Attribute("class");
+        if (cls && std::strcmp(cls, "shader") == 0) continue;
         for (const char* name : kFileAttributes)
             if (const char* v = e->Attribute(name))
                 if (*v && watched.size() < WATCHED_MAX) watched.push_back({v, files::stampOf(v)});
@@ -267,6 +270,8 @@ void frame(AuthorState& state, DemoEngine& engine, const bool* keys, const bool*
     if (nowMs - state.lastLookMs < WATCH_INTERVAL_MS) return;
     state.lastLookMs = nowMs;
     if (anyChanged(state.watched)) reloadAtCurrentTime(state, engine);
+    std::string shaderError;
+    if (engine.shaderLayers.reloadChanged(shaderError)) state.error = shaderError;
 }
 
 }  // namespace author

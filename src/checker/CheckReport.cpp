@@ -12,6 +12,12 @@ void CheckReport::add(int line, bool isError, const char* text) {
                      text);
 }
 
+void CheckReport::addLines(const std::string& lines, int errors, int warnings) {
+    errors_ += errors;
+    warnings_ += warnings;
+    if (out_) std::fputs(lines.c_str(), out_);
+}
+
 void CheckReport::addFormatted(int line, bool isError, const char* format, va_list args) {
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);

@@ -16,6 +16,8 @@ public:
     void warning(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // A message already written out, of either kind.
     void add(int line, bool isError, const char* text);
+    // Messages about another file (a shader's), complete "FILE:LINE: error: text" lines.
+    void addLines(const std::string& lines, int errors, int warnings);
 
     int errors() const { return errors_; }
     int warnings() const { return warnings_; }

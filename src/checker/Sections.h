@@ -11,6 +11,12 @@ namespace checker {
 
 void checkHeader(const TiXmlElement& header, CheckedScript& script, CheckReport& report);
 void checkObjects2D(const TiXmlElement& section, CheckedScript& script, CheckReport& report);
+// A shader object of engine2D (at z): its file compiled as the show compiles it (glslang, without
+// a display), its channels and the pictures they read.
+void checkShaderObject(const TiXmlElement& object, const char* name, long z, CheckedScript& script,
+                       CheckReport& report);
+// The shader objects' layer:NAME channels, once every object of the section is known.
+void checkShaderChannelNames(const TiXmlElement& section, const CheckedScript& script, CheckReport& report);
 // The scene engine's messages that belong to no single line are reported on `sectionLine`.
 void checkScene3D(const char* path, int sectionLine, CheckedScript& script, CheckReport& report);
 void checkEffects(const TiXmlElement& header, CheckedScript& script, CheckReport& report);

@@ -87,15 +87,23 @@ void DemoEngine::render(const FrameTime& now) {
         drawKeyedSkins();
     }
     scroller.draw();
+    shaderLayers.drawPost({now, spectrum, tracks});
 }
 
 void DemoEngine::drawObjects2D(uint8_t from, uint8_t to) {
     const bool direct = !renderToTexture;
+    // Shader layers lie over the 3D scene, in z order with the skins of the pass after it; those
+    // of a z outside the pass's range come before or after its skins.
+    const bool shadersHere = !direct || from >= OVER_SCENE.from;
+    const shaders::FrameInputs in{frameTime(), spectrum, tracks};
+    if (shadersHere) shaderLayers.draw(-1000000, from, in);
     for (int i = from; i < to && i < SKIN_COUNT; ++i) {
         // In the direct mode a skin a key started is drawn over the scene instead (drawKeyedSkins).
-        if (direct && skinKeyed[i] && (i < OVER_SCENE.from || i >= OVER_SCENE.to)) continue;
-        if (skinOn[i]) skinOn[i] = skins[i].render();
+        const bool drawnLater = direct && skinKeyed[i] && (i < OVER_SCENE.from || i >= OVER_SCENE.to);
+        if (!drawnLater && skinOn[i]) skinOn[i] = skins[i].render();
+        if (shadersHere) shaderLayers.draw(i, i + 1, in);
     }
+    if (shadersHere) shaderLayers.draw(to, 1000000, in);
     // A flash's render result is not kept: it stays on after fading out, and draws nothing.
     if (from < 16)
         for (int i = 0; i < DRAWN_FLASHES; ++i)

@@ -53,9 +53,10 @@ int DemoEngine::historyFrames() const {
     if (renderToTexture)
         for (int i = 0; i < std::min(std::max(layerCount, 0), LAYER_COUNT); ++i) consider(layers[i]);
     if (glowOn) consider(layers[GLOW_LAYER]);
-    if (!(kept > 0)) return 0;
+    const int feedback = shaderLayers.historyFrames();   // shader layers reading their last output
+    if (!(kept > 0)) return feedback;
     if (kept >= 0.999f) return HISTORY_MAX;
-    return std::min(HISTORY_MAX, int(std::ceil(std::log(1.0 / 256.0) / std::log(double(kept)))));
+    return std::max(feedback, std::min(HISTORY_MAX, int(std::ceil(std::log(1.0 / 256.0) / std::log(double(kept))))));
 }
 
 void DemoEngine::rememberStartState() {
@@ -73,6 +74,7 @@ void DemoEngine::resetToStartState() {
         skinOn[i] = false;
         skinKeyed[i] = false;
     }
+    shaderLayers.resetToStart();
     renderToTexture = false;
     glowOn = false;
     emitterOn = true;
@@ -97,6 +99,7 @@ void DemoEngine::updateFadersAt(double showMs) {
         if (flashOn[i]) flashes[i].updateAt(showMs);
     for (int i = 0; i <= 30; ++i)
         if (skinOn[i]) skins[i].updateAt(showMs);
+    shaderLayers.stepFaders(showMs);
 }
 
 void DemoEngine::positionAt(float musicTime) { positionAt(timeAtMusicTime(musicTime)); }
@@ -124,7 +127,7 @@ void DemoEngine::positionAt(const FrameTime& at) {
             if (flashOn[i] && !flashes[i].finished()) return true;
         for (int i = 0; i <= 30; ++i)
             if (skinOn[i] && !skins[i].finished()) return true;
-        return false;
+        return shaderLayers.anyFading();
     };
     auto stepFadersTo = [&](double until) {
         if (!anyFaderOn()) {

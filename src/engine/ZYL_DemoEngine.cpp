@@ -104,5 +104,6 @@ void DemoEngine::setLoop(bool on) { music.looping = on; }
 
 void DemoEngine::shutdown() {
     stopMusic();
+    shaderLayers.release();
     zylKill();
 }

@@ -9,6 +9,7 @@
 
 #include "engine/FrameTime.h"
 #include "engine/keys/KeyMap.h"
+#include "shaders/ShaderLayers.h"
 #include "sound/Spectrum.h"
 #include "sound/ZYL_SoundSys.h"
 #include "text/GreetingsScroller.h"
@@ -236,6 +237,8 @@ public:
     std::string tracksFile;
     // The music's spectrum and waveform at the pass's time (shader layers' `audio` channel).
     sound::Spectrum spectrum;
+    // The script's shader layers (class="shader"): faders drawn with the skins, or last (post).
+    shaders::ShaderLayers shaderLayers;
     // The show time at which the tracks' row is `row` (a seek to a row: the editor, F5).
     double secondsAtTrackRow(double row);
 

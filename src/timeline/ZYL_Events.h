@@ -9,7 +9,7 @@ constexpr int EVENT_PARAMS = 12;
 constexpr int EVENT_NAME_MAX = 9;      // characters, without the terminator
 
 // Class codes of 2D events (is3D == 0)
-enum EventClass2D : uint8_t { FX_FLASH = 0, FX_SKIN = 1, FX_LAYER = 2, FX_GLOW = 3, FX_RADIAL = 4, FX_R2TXT = 5 };
+enum EventClass2D : uint8_t { FX_FLASH = 0, FX_SKIN = 1, FX_LAYER = 2, FX_GLOW = 3, FX_RADIAL = 4, FX_R2TXT = 5, FX_SHADER = 6 };
 // Class codes of 3D events (is3D == 1)
 enum EventClass3D : uint8_t { FX3D_PLAIN = 0, FX3D_HITCAM = 1, FX3D_FPS = 6 };
 

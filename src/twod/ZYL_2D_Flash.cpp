@@ -114,6 +114,8 @@ void drawMaskedSkin(GLuint mask, GLuint base, float alpha, float w, float h) {
 
 }  // namespace
 
+void applySkinTextureBlend(unsigned mode) { applyBlend(kTextureBlend, mode); }
+
 FlashObject::FlashObject() = default;
 
 FlashObject::~FlashObject() {

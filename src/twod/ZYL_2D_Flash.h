@@ -19,6 +19,10 @@ struct FaderSettings {
     RenderTarget::PassSettings pass;
 };
 
+// Sets the blend function a textured skin of blend mode `mode` draws with (modes past the table
+// keep the current one): shader layers are blended as skins are.
+void applySkinTextureBlend(unsigned mode);
+
 class FlashObject {
 public:
     FlashObject();

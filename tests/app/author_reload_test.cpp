@@ -281,3 +281,48 @@ TEST(AuthorClock, APausedFadeHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A saved .frag is read again alone at the author's next look; a save that does not compile
+// shows its line and the last good program plays on; the next good save clears it.
+TEST(AuthorReload, ASavedShaderIsReadAgainAlone) {
+    ASSERT_TRUE(testing_support::ensureGlWindow());
+    testing_support::ScratchDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    recording::reset();
+    auto engine = std::make_unique<DemoEngine>();
+    testing_support::writeFile("a.frag", "void mainImage(out vec4 c, in vec2 f) { c = vec4(1.0); }\n");
+    testing_support::writeFile("demotest.xml",
+                               "<?xml version=\"1.0\" ?>\n<demoproject>\n<engineDEMO loadactions=\"1\">\n</engineDEMO>\n"
+                               "<engine2D>\n<object name=\"a\" class=\"shader\" file=\"a.frag\" z=\"20\"/>\n</engine2D>\n"
+                               "</demoproject>\n");
+    engine->loadProjectHeader("demotest.xml");
+    engine->loadObjects2D("demotest.xml");
+    ASSERT_TRUE(engine->shaderLayers.hasProgram(0));
+    author::AuthorState state;
+    author::begin(state, *engine);
+    bool keys[256] = {}, pressed[256] = {};
+    double ms = 1000;
+    const auto look = [&] {
+        ms += 300;
+        author::frame(state, *engine, keys, pressed, ms);
+    };
+    look();
+    const size_t parsesBefore = recording::trace({"zylParseXMLScript"}).size();
+    testing_support::writeFile("a.frag", "void mainImage(out vec4 c, in vec2 f) {\n    c = vec4(missing);\n}\n");
+    ::testing::internal::CaptureStderr();
+    look();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(state.error.rfind("a.frag:2: error: ", 0), 0u) << state.error;
+    EXPECT_TRUE(engine->shaderLayers.hasProgram(0)) << "the last good program plays on";
+    testing_support::writeFile("a.frag", "void mainImage(out vec4 c, in vec2 f) { c = vec4(0.5); }\n");
+    look();
+    EXPECT_EQ(state.error, "");
+    EXPECT_EQ(recording::trace({"zylParseXMLScript"}).size(), parsesBefore) << "the show was read again";
+    engine->shaderLayers.release();
+    engine.reset();
+    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+}
+
+}  // namespace

@@ -168,3 +168,33 @@ TEST_F(Objects2DTest, MissingSectionMeansNoObjects) {
 }
 
 }  // namespace
+
+// class="shader": a layer by its file and z, started by its FX class; one without a file or
+// with a file outside the show's folder is skipped with its line.
+TEST_F(Objects2DTest, ShaderObjectsAreLoadedAndStartedByTheirClass) {
+    testing_support::writeFile(dir.file("a.frag"), "void mainImage(out vec4 c, in vec2 f) { c = vec4(1.0); }\n");
+    const std::string said = load("<object name=\"wave\" class=\"shader\" file=\"a.frag\" z=\"20\" fadein=\"0.5\" "
+                                  "fadeout=\"0.25\" blendfunc=\"4\" channel0=\"audio\"/>\n"
+                                  "<object name=\"nofile\" class=\"shader\" z=\"20\"/>\n"
+                                  "<object name=\"out\" class=\"shader\" file=\"../a.frag\" z=\"20\"/>\n");
+    EXPECT_NE(said.find("shader skipped: it names no file"), std::string::npos) << said;
+    EXPECT_NE(said.find("outside the show's folder"), std::string::npos) << said;
+    ASSERT_EQ(engine->shaderLayers.count(), 1);
+    EXPECT_EQ(engine->shaderLayers.find("wave"), 0);
+    EXPECT_TRUE(engine->shaderLayers.hasProgram(0));
+    EXPECT_EQ(engine->shaderLayers.z(0), 20);
+    EXPECT_FLOAT_EQ(engine->shaderLayers.fader(0).fadeInStep(), 0.5f);
+    EXPECT_EQ(engine->shaderLayers.fader(0).blendMode(), 4);
+
+    Event e{};
+    e.is3D = 0;
+    e.classCode = FX_SHADER;
+    std::snprintf(e.name, sizeof e.name, "wave");
+    e.end = 2;
+    for (float& p : e.params) p = PARAM_UNSET;
+    engine->playRecord(e);
+    EXPECT_TRUE(engine->shaderLayers.fader(0).enabled());
+    engine->resetToStartState();
+    EXPECT_FALSE(engine->shaderLayers.fader(0).enabled());
+    engine->shaderLayers.release();
+}

@@ -113,7 +113,8 @@ TEST(StripColours, EachKindKeepsItsColour) {
         {0, FX_FLASH, {240, 220, 60}},   {0, FX_SKIN, {240, 140, 40}},    {0, FX_LAYER, {70, 130, 240}},
         {0, FX_GLOW, {220, 80, 220}},    {0, FX_RADIAL, {60, 210, 210}},  {0, FX_R2TXT, {120, 200, 80}},
         {1, FX3D_PLAIN, {190, 190, 190}}, {1, FX3D_HITCAM, {230, 70, 70}}, {1, FX3D_FPS, {150, 100, 230}},
-        {0, 6, {110, 110, 110}},         {1, 2, {110, 110, 110}},         {2, FX3D_FPS, {150, 100, 230}},
+        {0, FX_SHADER, {250, 110, 160}}, {0, 7, {110, 110, 110}},         {1, 2, {110, 110, 110}},
+        {2, FX3D_FPS, {150, 100, 230}},
     };
     for (const auto& k : kinds) {
         const Rgb c = overlay::eventColour(k.is3D, k.code);

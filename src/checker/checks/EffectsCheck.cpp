@@ -46,6 +46,7 @@ const char* kindName(Target t) {
         case Target::Flash: return "flash";
         case Target::Skin: return "skin";
         case Target::Layer: return "layer";
+        case Target::Shader: return "shader";
         default: return "object";
     }
 }
@@ -105,7 +106,7 @@ void checkFlatTarget(const TiXmlElement& fx, const EventClass& cls, const char* 
                      CheckReport& report) {
     const int line = lineOf(fx, "name");
     if (Object2D* o = script.find(cls.target, name)) {
-        if (o->slot >= cls.reach) {
+        if (cls.reach > 0 && o->slot >= cls.reach) {
             report.error(line, "%s '%s' (line %d) is at %s %d: events reach %ss 0-%d only%s", kindName(cls.target),
                          name, o->line, cls.target == Target::Flash ? "place" : "z", o->slot, kindName(cls.target),
                          cls.reach - 1,

@@ -9,7 +9,7 @@ namespace checker {
 namespace {
 
 const char* kindName(Target t) {
-    return t == Target::Flash ? "flash" : t == Target::Skin ? "skin" : "layer";
+    return t == Target::Flash ? "flash" : t == Target::Skin ? "skin" : t == Target::Shader ? "shader" : "layer";
 }
 
 // The kind of 2D object a key reaches, or None.

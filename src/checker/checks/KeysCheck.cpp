@@ -29,7 +29,10 @@ struct MappedKey {
 };
 
 Target objectKind(KeyTarget t) {
-    return t == KeyTarget::Flash ? Target::Flash : t == KeyTarget::Skin ? Target::Skin : Target::Layer;
+    return t == KeyTarget::Flash ? Target::Flash
+           : t == KeyTarget::Skin ? Target::Skin
+           : t == KeyTarget::Shader ? Target::Shader
+                                  : Target::Layer;
 }
 
 int thingType(KeyTarget t) {
@@ -54,7 +57,10 @@ const char* thingName(int type) {
 }
 
 KeyTarget keyKind(Target t) {
-    return t == Target::Flash ? KeyTarget::Flash : t == Target::Skin ? KeyTarget::Skin : KeyTarget::Layer;
+    return t == Target::Flash ? KeyTarget::Flash
+           : t == Target::Skin ? KeyTarget::Skin
+           : t == Target::Shader ? KeyTarget::Shader
+                                 : KeyTarget::Layer;
 }
 
 const char* article(const char* word) { return std::strchr("aeiou", word[0]) ? "an" : "a"; }
@@ -169,7 +175,8 @@ void checkKey(const TiXmlElement& e, std::vector<MappedKey>& mapped, CheckedScri
                      target, targetLongest(action.target), targetKindName(action.target));
         return;
     }
-    if (action.target == KeyTarget::Flash || action.target == KeyTarget::Skin || action.target == KeyTarget::Layer)
+    if (action.target == KeyTarget::Flash || action.target == KeyTarget::Skin || action.target == KeyTarget::Layer ||
+        action.target == KeyTarget::Shader)
         checkObjectTarget(e, action.target, target, script, report);
     else
         checkThingTarget(e, action.target, target, script, report);

@@ -32,6 +32,11 @@ const AttributeRule kObject[] = {
     {"texturefile", Form::File},
     {"texturemaskfile", Form::File},
     {"z", Form::Integer, 0, SKIN_COUNT - 1},
+    {"post", Form::Switch},
+    {"channel0", Form::Text},
+    {"channel1", Form::Text},
+    {"channel2", Form::Text},
+    {"channel3", Form::Text},
 };
 const AttributeRule kColour[] = {
     {"r", Form::Decimal, 0, 1},
@@ -51,7 +56,7 @@ const AttributeRule kLayer[] = {
 };
 const char* const kSection[] = {"object"};
 const char* const kObjectChildren[] = {"color", "layer"};
-const char* const kObjectClasses[] = {"flash", "skin", "layer"};
+const char* const kObjectClasses[] = {"flash", "skin", "layer", "shader"};
 
 long integerOf(const TiXmlElement& e, const char* name, long fallback) {
     long v;
@@ -192,10 +197,10 @@ void checkObject(const TiXmlElement& o, Pass& pass, CheckedScript& script, Check
         return;
     }
     const bool flash = std::strcmp(cls, "flash") == 0, skin = std::strcmp(cls, "skin") == 0,
-               layer = std::strcmp(cls, "layer") == 0;
-    if (!flash && !skin && !layer) {
-        report.error(lineOf(o, "class"), "<object> class \"%s\" is none of flash, skin, layer%s", cls,
-                     didYouMean(cls, kObjectClasses, 3).c_str());
+               layer = std::strcmp(cls, "layer") == 0, shader = std::strcmp(cls, "shader") == 0;
+    if (!flash && !skin && !layer && !shader) {
+        report.error(lineOf(o, "class"), "<object> class \"%s\" is none of flash, skin, layer, shader%s", cls,
+                     didYouMean(cls, kObjectClasses, 4).c_str());
         return;
     }
     if (!name || !*name) report.error(o.Row(), "<object> has no name: no event can address it");
@@ -212,6 +217,8 @@ void checkObject(const TiXmlElement& o, Pass& pass, CheckedScript& script, Check
             return;
         }
         script.objects.push_back({name, Target::Flash, pass.flashes++, o.Row(), false});
+    } else if (shader) {
+        checkShaderObject(o, name, pass.haveZ ? pass.z : 0, script, report);
     } else if (skin) {
         checkSkin(o, name, pass, script, report);
     } else {
@@ -225,7 +232,7 @@ void reportSharedSlots(const CheckedScript& script, CheckReport& report) {
         for (size_t j = 0; j < i; ++j) {
             const Object2D& a = script.objects[j];
             const Object2D& b = script.objects[i];
-            if (a.kind != b.kind) continue;
+            if (a.kind != b.kind || b.kind == Target::Shader) continue;   // shaders share a z in order
             const char* kind = b.kind == Target::Flash ? "flash" : b.kind == Target::Skin ? "skin" : "layer";
             if (a.slot == b.slot && b.kind != Target::Flash)
                 report.warning(b.line, "%s '%s' takes z %d from '%s' (line %d), which is lost", kind, b.name.c_str(),
@@ -244,6 +251,7 @@ void checkObjects2D(const TiXmlElement& section, CheckedScript& script, CheckRep
     for (const TiXmlElement* o = section.FirstChildElement("object"); o; o = o->NextSiblingElement("object"))
         checkObject(*o, pass, script, report);
     reportSharedSlots(script, report);
+    checkShaderChannelNames(section, script, report);
 }
 
 }  // namespace checker

@@ -77,6 +77,7 @@ void actLayer(DemoEngine& d, const ScriptKey& k) {
     d.layers[k.slot].start();
     d.currentLayer = uint8_t(k.slot);
 }
+void actShader(DemoEngine& d, const ScriptKey& k) { d.shaderLayers.fader(k.slot).start(); }
 void actLayered(DemoEngine& d, const ScriptKey&) { d.renderToTexture = !d.renderToTexture; }
 void actGlow(DemoEngine& d, const ScriptKey&) { d.glowOn = !d.glowOn; }
 void actRadial(DemoEngine& d, const ScriptKey&) {
@@ -105,6 +106,7 @@ const KeyAction kKeyActions[] = {
     {"skin", KeyTarget::Skin, false, 0, actSkin},
     {"skintoggle", KeyTarget::Skin, false, 0, actSkinToggle},
     {"layer", KeyTarget::Layer, false, 0, actLayer},
+    {"shader", KeyTarget::Shader, false, 0, actShader},
     {"layered", KeyTarget::None, false, 0, actLayered},
     {"glow", KeyTarget::None, false, 0, actGlow},
     {"radial", KeyTarget::None, false, 0, actRadial},
@@ -143,7 +145,8 @@ int targetLongest(KeyTarget target) {
         case KeyTarget::Scene: return SCENE_NAME_MAX;     // the layers keep scene names this long
         case KeyTarget::Flash:
         case KeyTarget::Skin:
-        case KeyTarget::Layer: return FLASH_NAME_MAX;
+        case KeyTarget::Layer:
+        case KeyTarget::Shader: return FLASH_NAME_MAX;
         default: return KEY_TARGET_MAX;
     }
 }
@@ -157,6 +160,7 @@ const char* targetKindName(KeyTarget target) {
         case KeyTarget::Flash: return "flash";
         case KeyTarget::Skin: return "skin";
         case KeyTarget::Layer: return "layer";
+        case KeyTarget::Shader: return "shader layer";
         default: return "nothing";
     }
 }

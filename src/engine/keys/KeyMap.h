@@ -18,7 +18,7 @@ constexpr int KEY_FLASHES = 10;
 constexpr int KEY_SKINS = 31;
 
 // What a key action's target must name.
-enum class KeyTarget : uint8_t { None, Scene, Camera, Region, Emitter, Flash, Skin, Layer };
+enum class KeyTarget : uint8_t { None, Scene, Camera, Region, Emitter, Flash, Skin, Layer, Shader };
 
 // A key a script may name. Keys the show keeps for itself carry the reason.
 struct KeyName {

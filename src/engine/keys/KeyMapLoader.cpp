@@ -22,11 +22,14 @@ int findSlot(const DemoEngine& d, KeyTarget kind, const char* name) {
         case KeyTarget::Flash: return findObject(d.flashes, KEY_FLASHES, name);
         case KeyTarget::Skin: return findObject(d.skins, KEY_SKINS, name);
         case KeyTarget::Layer: return findObject(d.layers, LAYER_COUNT, name);
+        case KeyTarget::Shader: return d.shaderLayers.find(name);
         default: return -1;
     }
 }
 
-bool isFlat(KeyTarget kind) { return kind == KeyTarget::Flash || kind == KeyTarget::Skin || kind == KeyTarget::Layer; }
+bool isFlat(KeyTarget kind) {
+    return kind == KeyTarget::Flash || kind == KeyTarget::Skin || kind == KeyTarget::Layer || kind == KeyTarget::Shader;
+}
 
 // Fills `row` from a <key> element; false (with the message said) when the show cannot use it.
 bool readRow(const TiXmlElement& e, const DemoEngine& d, ScriptKey& row) {

@@ -96,6 +96,12 @@ void playRadial(DemoEngine& d, const EventCall& e) {
     d.currentLayer = uint8_t(i);
 }
 
+// A shader layer fades and holds as a skin does.
+void playShader(DemoEngine& d, const EventCall& e) {
+    const int i = d.shaderLayers.find(e.name);
+    if (i >= 0) startFader(d.shaderLayers.fader(i), e);
+}
+
 void playRenderToTexture(DemoEngine& d, const EventCall&) { d.renderToTexture = !d.renderToTexture; }
 
 // A 3D event acts by the type of the thing it names.
@@ -218,6 +224,7 @@ constexpr EventClass kEventClasses[] = {
      int(std::size(kRadialAttributes)), playRadial},
     {"2d", "r2txt", FX_R2TXT, EventTarget::None, 0, EFFECT_SWITCHES_LAYERED, {120, 200, 80}, nullptr, nullptr, 0,
      playRenderToTexture},
+    {"2d", "shader", FX_SHADER, EventTarget::Shader, 0, 0, {250, 110, 160}, nullptr, nullptr, 0, playShader},
     {"3d", "", FX3D_PLAIN, EventTarget::Thing, 0, EFFECT_SHOWS_SCENE, {190, 190, 190}, nullptr, nullptr, 0,
      playThing},
     {"3d", "hitcam", FX3D_HITCAM, EventTarget::Thing, 0, EFFECT_SHOWS_SCENE | EFFECT_HITS_CAMERA, {230, 70, 70},

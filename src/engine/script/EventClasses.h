@@ -25,7 +25,8 @@ constexpr int ALPHA_MAX = 0, ALPHA_MIN = 1, PASSES = 2, POWER = 3;         // ra
 }  // namespace slot
 
 // What an event's name must name for it to act. GlowLayer: the glow layer, whatever the name.
-enum class EventTarget : uint8_t { None, Flash, Skin, Layer, Thing, GlowLayer };
+// Shader: a shader layer of engine2D (class="shader"), by name.
+enum class EventTarget : uint8_t { None, Flash, Skin, Layer, Thing, GlowLayer, Shader };
 
 // How an attribute's value is read into its slot and used.
 enum class Reading : uint8_t {

@@ -73,6 +73,21 @@ public:
         configureFader(e_.flashes[index], e_.screenWidth, e_.screenHeight, fader);
     }
 
+    void shader(const FaderSpec& fader, const ShaderObject& object) override {
+        shaders::ShaderSpec spec;
+        spec.name = std::string(fader.name).substr(0, FLASH_NAME_MAX);
+        spec.file = object.file;
+        spec.z = object.z;
+        spec.post = object.post;
+        for (int c = 0; c < shaders::kChannels; ++c) spec.channel[c] = object.channel[c] ? object.channel[c] : "";
+        spec.script = e_.scriptFile;
+        spec.line = object.line;
+        if (fader.fadein) spec.fadeIn = float(std::atof(fader.fadein));
+        if (fader.fadeout) spec.fadeOut = float(std::atof(fader.fadeout));
+        if (fader.blendfunc) spec.blend = std::atoi(fader.blendfunc);
+        e_.shaderLayers.add(spec, e_.screenWidth, e_.screenHeight);
+    }
+
 private:
     DemoEngine& e_;
 };
@@ -92,10 +107,13 @@ void DemoEngine::loadObjects2D(const char* fileName) {
 void DemoEngine::loadObjects2D(const TiXmlDocument& doc) {
     const TiXmlElement* section = script::child(script::child(&doc, "demoproject"), "engine2D");
     layerCount = 0;
+    shaderLayers.beginLoad();
     if (!section) {
         script::warn(nullptr, "no <engine2D> element in <demoproject>: the show has no 2D objects");
+        shaderLayers.endLoad(layers, LAYER_COUNT);
         return;
     }
     ShowObjects2D build(*this);
     layerCount = readObjects2D(*section, maxLayerSize(), build);
+    shaderLayers.endLoad(layers, LAYER_COUNT);
 }

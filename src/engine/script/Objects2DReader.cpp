@@ -129,6 +129,20 @@ int readObjects2D(const TiXmlElement& section, int layerSideLimit, Objects2DBuil
                 if (!files.texturefile) packerBox("engine2D: Fatal Error, No JPG given, and this is a skinned fader!");
             }
             build.skin(z, fader, files);
+        } else if (std::strcmp(cls, "shader") == 0) {
+            ShaderObject shader;
+            shader.file = files.file;
+            shader.z = haveZ ? z : 0;
+            shader.post = intAttr(object, "post") == 1;
+            shader.line = object->Row();
+            const char* const channels[4] = {"channel0", "channel1", "channel2", "channel3"};
+            for (int c = 0; c < 4; ++c) shader.channel[c] = object->Attribute(channels[c]);
+            if (!shader.file || !*shader.file) {
+                script::warn(object, "shader skipped: it names no file");
+                continue;
+            }
+            if (!script::inShowFolder(object, shader.file, "shader skipped")) continue;
+            build.shader(fader, shader);
         } else if (std::strcmp(cls, "flash") == 0) {
             if (flashIndex >= FLASH_COUNT) {
                 script::warn(object, "flash skipped: the show holds 16 flashes");

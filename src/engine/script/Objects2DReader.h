@@ -30,6 +30,15 @@ struct SkinFiles {
     const char* texturemaskfile = nullptr;
 };
 
+// A shader layer's own attributes (class="shader"); the texts are the script's (null when absent).
+struct ShaderObject {
+    const char* file = nullptr;    // inside the show's folder
+    int z = 0;
+    bool post = false;
+    const char* channel[4] = {nullptr, nullptr, nullptr, nullptr};
+    int line = 0;
+};
+
 class Objects2DBuilder {
 public:
     virtual ~Objects2DBuilder() = default;
@@ -39,6 +48,8 @@ public:
     virtual void skin(int index, const FaderSpec& fader, const SkinFiles& files) = 0;
     // index lies in 0..FLASH_COUNT-1.
     virtual void flash(int index, const FaderSpec& fader) = 0;
+    // A shader layer, in document order.
+    virtual void shader(const FaderSpec& fader, const ShaderObject& shader) {}
 };
 
 // Reads the objects of `section`, a layer's side bounded by `layerSideLimit`; problems go to
