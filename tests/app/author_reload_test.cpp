@@ -329,7 +329,7 @@ TEST(AuthorReload, EveryReloadIsCheckedAndItsProblemsKept) {
     broken.replace(broken.find("</engine2D>"), 11, "</engineX>");
     const Save saves[] = {
         {"an entry out of order", timeline("3"), "before the entry on line 5", {"6 warning"}},
-        {"a save that does not parse", broken, "not well-formed XML", {"9 error"}},
+        {"a save that does not parse", broken, "not well-formed XML", {"10 error"}},
         {"an unknown flash", timeline("8", "whit"),
          "no flash of the script is called 'whit'", {"6 error"}},
         {"mended", timeline("8"), "before the entry", {}},

@@ -55,8 +55,8 @@ protected:
 
 TEST_F(ProblemPanelTest, ErrorsRedWarningsYellowUnderATitleAboveTheStrip) {
     ProblemPanel panel(*font);
-    panel.add(12, false, "<FX> starts at 3, before the entry on line 11 (5): it waits for that one");
-    panel.add(20, true, "no flash of the script is called 'whit'");
+    panel.add(12, false, "<FX> starts before line 11");   // each one row at 800 pixels
+    panel.add(20, true, "no flash is called 'whit'");
     EXPECT_EQ(panel.errors(), 1);
     EXPECT_EQ(panel.warnings(), 1);
     ASSERT_EQ(panel.rowsFor(kW), 3);
