@@ -32,7 +32,7 @@ public:
     static constexpr int kMargin = 6;
     static constexpr int kLinePitch = 18;
     static constexpr int kRows = 12;          // the title and the problems' rows, at most
-    static constexpr int kRowsAProblem = 2;   // a long problem wraps onto this many rows
+    static constexpr int kRowsAProblem = 3;   // a long problem wraps onto this many rows
     static constexpr float kErrorTint[3] = {1.0f, 0.3f, 0.3f};
     static constexpr float kWarningTint[3] = {1.0f, 0.85f, 0.25f};
 

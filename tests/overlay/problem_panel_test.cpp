@@ -88,7 +88,7 @@ TEST_F(ProblemPanelTest, ErrorsRedWarningsYellowUnderATitleAboveTheStrip) {
 
 TEST_F(ProblemPanelTest, LongProblemsWrapAndTheRestAreCounted) {
     ProblemPanel panel(*font);
-    panel.add(7, true, std::string(120, 'x').c_str());   // two rows at 800 pixels
+    panel.add(7, true, std::string(80, 'x').c_str());   // with "line 7: error: ", two rows at 800 pixels
     EXPECT_EQ(panel.rowsFor(kW), 3);
     for (int i = 0; i < 30; ++i) panel.add(8 + i, false, "w");
     EXPECT_EQ(panel.rowsFor(kW), ProblemPanel::kRows);
