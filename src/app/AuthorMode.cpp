@@ -6,12 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "checker/ScriptCheck.h"
 #include "engine/script/ScriptCopy.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "files/ShowFolder.h"
 #include "overlay/FrameTimer.h"
 #include "overlay/Hud.h"
 #include "overlay/HudInfo.h"
+#include "overlay/ProblemPanel.h"
 #include "overlay/Screenshot.h"
 #include "overlay/TimelineStrip.h"
 #include "platform/Log.h"
@@ -96,7 +98,7 @@ float neighbourEvent(const DemoEngine& engine, float now, bool forward) {
     return best < 0 ? 0.0f : best;
 }
 
-enum class Transport { Pause, Seek, Event, Restart, Speed, Hud, Strip, Screenshot };
+enum class Transport { Pause, Seek, Event, Restart, Speed, Hud, Strip, Problems, Screenshot };
 struct TransportKey {
     int key;
     Transport act;
@@ -109,6 +111,7 @@ const TransportKey kTransportKeys[] = {
     {platform::VK_NEXT, Transport::Event, 1},   {platform::VK_F1 + 4, Transport::Restart, 0},
     {platform::VK_OEM_MINUS, Transport::Speed, -1}, {platform::VK_OEM_PLUS, Transport::Speed, 1},
     {platform::VK_F1, Transport::Hud, 0},           {platform::VK_F1 + 1, Transport::Strip, 0},
+    {platform::VK_F1 + 2, Transport::Problems, 0},
     {platform::VK_F1 + 7, Transport::Screenshot, 0},
 };
 
@@ -160,6 +163,7 @@ bool reloadAtCurrentTime(AuthorState& state, DemoEngine& engine) {
         if (error != text) platform::warn("author", "%s; the show goes on as it was", text.c_str());
         error = text;
         rememberFiles(state.watched, engine, copy, false);
+        checkScript(state, engine);
         return false;
     }
     error.clear();
@@ -177,7 +181,18 @@ bool reloadAtCurrentTime(AuthorState& state, DemoEngine& engine) {
     seekTo(engine, t);
     rememberFiles(state.watched, engine, copy, true);
     platform::warn("author", "%s read again at %.2f", engine.scriptFile, double(t));
+    checkScript(state, engine);
     return true;
+}
+
+void checkScript(AuthorState& state, const DemoEngine& engine) {
+    const checker::CheckCounts counts = checker::checkScriptProblems(engine.scriptFile, state.problems);
+    if (counts.errors || counts.warnings)
+        platform::warn("author", "%s: %d error%s, %d warning%s (F3: the panel)", engine.scriptFile, counts.errors,
+                       counts.errors == 1 ? "" : "s", counts.warnings, counts.warnings == 1 ? "" : "s");
+    if (!state.panel) return;
+    state.panel->clear();
+    for (const checker::Problem& p : state.problems) state.panel->add(p.line, p.isError, p.text.c_str());
 }
 
 void afterRender(AuthorState& state, DemoEngine& engine, const FrameTime& frame, double wallMs, int w, int h) {
@@ -189,6 +204,7 @@ void afterRender(AuthorState& state, DemoEngine& engine, const FrameTime& frame,
         platform::warn("author", "%s%s", shot.ok ? "screenshot " : "", shot.text.c_str());
     }
     if (state.stripOn) state.strip.draw(engine.events, showLength(engine), now, w, h);
+    if (state.panel && state.problemsOn) state.panel->draw(w, h, state.stripOn ? overlay::TimelineStrip::kHeight : 0);
     if (!state.hud) return;
     if (!state.hudOn) {
         if (!state.error.empty()) state.hud->drawError(state.error.c_str(), w, h);
@@ -210,6 +226,8 @@ void afterRender(AuthorState& state, DemoEngine& engine, const FrameTime& frame,
 
 void begin(AuthorState& state, DemoEngine& engine) {
     if (engine.scroller.font() && !state.hud) state.hud = std::make_unique<overlay::Hud>(*engine.scroller.font());
+    if (engine.scroller.font() && !state.panel)
+        state.panel = std::make_unique<overlay::ProblemPanel>(*engine.scroller.font());
     engine.onEventPlayed = notePlayed;
     engine.onEventPlayedBy = &state;
     platform::showCursor(true);
@@ -223,6 +241,7 @@ void begin(AuthorState& state, DemoEngine& engine) {
     state.speedIndex = NORMAL_SPEED;
     state.isPaused = false;
     state.error.clear();
+    checkScript(state, engine);
 }
 
 void frame(AuthorState& state, DemoEngine& engine, const bool* keys, const bool* pressed, double nowMs) {
@@ -241,6 +260,7 @@ void frame(AuthorState& state, DemoEngine& engine, const bool* keys, const bool*
             case Transport::Restart: seekTo(engine, engine.startTime); break;
             case Transport::Hud: state.hudOn = !state.hudOn; break;
             case Transport::Strip: state.stripOn = !state.stripOn; break;
+            case Transport::Problems: state.problemsOn = !state.problemsOn; break;
             case Transport::Screenshot: state.screenshotAsked = true; break;
             case Transport::Speed: {
                 const int last = int(sizeof kSpeeds / sizeof kSpeeds[0]) - 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "checker/CheckReport.h"
 #include "files/ShowFolder.h"
 #include "overlay/FrameTimer.h"
 #include "overlay/HudInfo.h"
@@ -16,6 +17,7 @@ class DemoEngine;
 struct FrameTime;
 namespace overlay {
 class Hud;
+class ProblemPanel;
 }
 
 namespace author {
@@ -34,11 +36,13 @@ struct AuthorState {
     ~AuthorState();
     std::vector<Watched> watched;        // the script, then the files it names (bounded)
     std::unique_ptr<overlay::Hud> hud;   // made by begin when the show has a font
+    std::unique_ptr<overlay::ProblemPanel> panel;   // likewise: the checker's problems on screen
+    std::vector<checker::Problem> problems;         // what the checker found at the last look
     overlay::TimelineStrip strip;
     overlay::FrameTimer frameTimer;
     overlay::RecentEvents recent;        // the events played, for the display
     overlay::HudInfo hudInfo;            // filled each pass: no allocation
-    bool hudOn = true, stripOn = true, screenshotAsked = false;
+    bool hudOn = true, stripOn = true, problemsOn = true, screenshotAsked = false;
     double lastLookMs = -1e12;   // when the files were last looked at
     double lastFrameMs = -1;     // the real-time clock at the last pass, -1 before the first
     double clockMs = 0;          // the author's clock
@@ -73,7 +77,10 @@ void afterRender(AuthorState& state, DemoEngine& engine, const FrameTime& frame,
 void seekTo(DemoEngine& engine, float musicTime);
 // Reads the script and what it names again and rebuilds the show at the current music time.
 // A script that does not parse leaves the show as it was (the error kept in `state`); returns
-// false then.
+// false then. Either way the checker then looks at the script, and its errors and warnings are
+// what the problem panel shows (F3 hides it).
 bool reloadAtCurrentTime(AuthorState& state, DemoEngine& engine);
+// Runs the checker on the script and puts what it finds into `state.problems` and the panel.
+void checkScript(AuthorState& state, const DemoEngine& engine);
 
 }  // namespace author

@@ -23,6 +23,7 @@ const char* const kAuthorKeysHelp =
     "  - / =            slower / faster playback (0.25x to 2x; the music is muted off 1x)\n"
     "  F1               heads-up display on / off\n"
     "  F2               timeline strip on / off (click it to seek)\n"
+    "  F3               the script's problems (the checker's, at every reload) on / off\n"
     "  F8               screenshot of the frame, beside the script, named by music time\n";
 
 namespace {

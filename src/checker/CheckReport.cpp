@@ -7,6 +7,7 @@ namespace checker {
 void CheckReport::add(int line, bool isError, const char* text) {
     if (isError) ++errors_;
     else ++warnings_;
+    if (kept_) kept_->push_back({line, isError, text});
     if (out_)
         std::fprintf(out_, "%s:%d: %s: %s\n", file_.c_str(), line > 0 ? line : 1, isError ? "error" : "warning",
                      text);
@@ -36,6 +37,16 @@ void CheckReport::warning(int line, const char* format, ...) {
     va_start(args, format);
     addFormatted(line, false, format, args);
     va_end(args);
+}
+
+void CheckReport::note(int line, const char* format, ...) {
+    if (!out_) return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(out_, "%s:%d: note: %s\n", file_.c_str(), line > 0 ? line : 1, text);
 }
 
 }  // namespace checker

@@ -3,18 +3,19 @@
 #include <tinyxml.h>
 
 #include <string>
+#include <vector>
 
 #include "checker/AttributeRules.h"
 #include "checker/CheckReport.h"
 #include "checker/CheckedScript.h"
 #include "checker/Sections.h"
+#include "checker/Vocabulary.h"
 #include "xml/XmlFile.h"
 
 namespace checker {
 
 namespace {
 
-const char* const kProjectSections[] = {"engineDEMO", "engine2D", "engine3D", "greetings", "keys"};
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -55,7 +56,9 @@ int checkDocument(const char* path, CheckReport& report) {
         report.error(root ? root->Row() : 1, "the script has no <demoproject> element");
         return 1;
     }
-    checkChildren(*project, kProjectSections, report);
+    std::vector<const char*> sections;
+    for (const std::string& s : projectSections()) sections.push_back(s.c_str());
+    checkChildren(*project, sections.data(), sections.size(), report);
 
     CheckedScript script;
     script.folder = folderOf(path);
@@ -78,14 +81,22 @@ int checkDocument(const char* path, CheckReport& report) {
     return filesChecked(script);
 }
 
-}  // namespace
-
-CheckCounts checkScriptFile(const char* path, std::FILE* out) {
+CheckCounts checkInto(const char* path, std::FILE* out, std::vector<Problem>* problems) {
     CheckReport report(path ? path : "", out);
+    report.keepIn(problems);
     int files = 0;
     if (path && *path) files = checkDocument(path, report);
     else report.error(0, "no script named");
     return {report.errors(), report.warnings(), files};
+}
+
+}  // namespace
+
+CheckCounts checkScriptFile(const char* path, std::FILE* out) { return checkInto(path, out, nullptr); }
+
+CheckCounts checkScriptProblems(const char* path, std::vector<Problem>& problems) {
+    problems.clear();
+    return checkInto(path, nullptr, &problems);
 }
 
 }  // namespace checker

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
+
+#include "checker/CheckReport.h"
 
 namespace checker {
 
@@ -15,6 +18,8 @@ struct CheckCounts {
 
 // Checks the script at `path`, writing each problem to `out` (null: counts only).
 CheckCounts checkScriptFile(const char* path, std::FILE* out);
+// The same, each problem kept in `problems` (emptied first) instead of written: author mode's panel.
+CheckCounts checkScriptProblems(const char* path, std::vector<Problem>& problems);
 
 }  // namespace checker
 

@@ -30,4 +30,13 @@ void checkKeys(const TiXmlElement& project, CheckedScript& script, CheckReport& 
 // Objects that no FX entry names and no interactive key reaches.
 void reportUnusedObjects(CheckedScript& script, CheckReport& report);
 
+// The words each section's tables hold, for the vocabulary (Vocabulary.h): one function a section.
+struct Vocabulary;
+void headerWords(Vocabulary& words);
+void effectWords(Vocabulary& words);
+void objectWords(Vocabulary& words);
+void sceneWords(Vocabulary& words);
+void greetingsWords(Vocabulary& words);
+void keyWords(Vocabulary& words);
+
 }  // namespace checker

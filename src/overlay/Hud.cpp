@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "overlay/FontExtent.h"
 #include "overlay/OverlayGlState.h"
 #include "text/FontSystem.h"
 
@@ -14,27 +15,11 @@ namespace overlay {
 
 namespace {
 
-// The font's metrics in its extent's units (window pixels here).
-constexpr float kAdvance = 14.3f;     // 10 units, stretched 1.43 wide
-constexpr float kCellOverhang = 8.58f;  // a cell is 22.88 wide: wider than the advance
-constexpr int kGlyphHeight = 16;
+constexpr float kAdvance = kFontAdvance;
+constexpr float kCellOverhang = kFontCellOverhang;
+constexpr int kGlyphHeight = kFontGlyphHeight;
 constexpr float kPanelAlpha = 0.55f;
 constexpr float kErrorTint[3] = {1.0f, 0.25f, 0.25f};
-
-// The font's extent is the show's (the greetings' 800 x 600 layout); the display uses window
-// pixels and puts the show's extent back.
-class FontExtent {
-public:
-    FontExtent(FontSystem& font, int width, int height)
-        : font_(font), width_(font.extentWidth()), height_(font.extentHeight()) {
-        font_.setExtent(width, height);
-    }
-    ~FontExtent() { font_.setExtent(int(width_), int(height_)); }
-
-private:
-    FontSystem& font_;
-    float width_, height_;
-};
 
 void rect(float x0, float y0, float x1, float y1) { glRecti(int(x0), int(y0), int(x1), int(y1)); }
 

@@ -74,6 +74,18 @@ typedef void (*ZylCheckReport)(int line, int isError, const char* text, void* us
 typedef void (*ZylCheckThing)(const char* name, int thingType, void* user);
 ZYL_API int zylCheckXMLScript(const char* fileName, ZylCheckReport report, ZylCheckThing thing,
                               void* user) ZYL_OPTIONAL;
+// As zylCheckXMLScript, and then, when `model` is given, calls it once for each <model> read,
+// in the order of the script: the element's line, its file as written, the box around the
+// file's meshes in the file's own units (low and high corners, x y z; both 0 for a file without
+// vertices) and the scale it is drawn at (x y z: its `scale`, times what `fit` makes of it).
+typedef void (*ZylCheckModel)(int line, const char* file, const float* low, const float* high,
+                              const float* scale, void* user);
+// The words of the engine3D section: `word` is called once for each element the reader knows,
+// with a null attribute, then once for each attribute it reads of that element.
+typedef void (*ZylScriptWord)(const char* element, const char* attribute, void* user);
+ZYL_API void zylScriptWords(ZylScriptWord word, void* user) ZYL_OPTIONAL;
+ZYL_API int zylCheckXMLScriptModels(const char* fileName, ZylCheckReport report, ZylCheckThing thing,
+                                    ZylCheckModel model, void* user) ZYL_OPTIONAL;
 
 #ifdef __cplusplus
 }

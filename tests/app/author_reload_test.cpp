@@ -325,4 +325,73 @@ TEST(AuthorReload, ASavedShaderIsReadAgainAlone) {
     ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
 }
 
+// A script of three timeline entries, the third (line 6) starting at `third` and naming `name`.
+std::string timeline(const char* third, const char* name = "white") {
+    return std::string("<?xml version=\"1.0\" ?>\n<demoproject>\n<engineDEMO loadactions=\"1\">\n"
+                       "<FX type=\"2d\" class=\"flash\" name=\"white\" start=\"1\" end=\"2\" fadein=\"0.1\" fadeout=\"0.1\"/>\n"
+                       "<FX type=\"2d\" class=\"flash\" name=\"white\" start=\"5\" end=\"6\"/>\n"
+                       "<FX type=\"2d\" class=\"flash\" name=\"") +
+           name + "\" start=\"" + third +
+           "\" end=\"9\"/>\n</engineDEMO>\n<engine2D>\n"
+           "<object name=\"white\" class=\"flash\" fadein=\"0.1\" fadeout=\"0.1\"><color r=\"1\" g=\"1\" b=\"1\"/></object>\n"
+           "</engine2D>\n</demoproject>\n";
+}
+
+// The problems the checker found at the author's last look that say `text`, as "LINE kind".
+std::vector<std::string> problemsSaying(const author::AuthorState& state, const std::string& text) {
+    std::vector<std::string> found;
+    for (const checker::Problem& p : state.problems)
+        if (p.text.find(text) != std::string::npos)
+            found.push_back(std::to_string(p.line) + (p.isError ? " error" : " warning"));
+    return found;
+}
+
+// Every reload runs the checker: its errors and warnings (an entry out of order among them, and
+// a save that no longer parses) are what the panel shows, until a save mends them; F3 hides
+// and shows the panel.
+TEST(AuthorReload, EveryReloadIsCheckedAndItsProblemsKept) {
+    ASSERT_TRUE(testing_support::ensureGlWindow());
+    testing_support::ScratchDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    auto engine = loadedShow(timeline("8"));
+    author::AuthorState state;
+    testing::internal::CaptureStderr();
+    author::begin(state, *engine);
+    EXPECT_TRUE(problemsSaying(state, "before the entry").empty());
+    EXPECT_TRUE(problemsSaying(state, "error").empty());
+
+    struct Save {
+        const char* what;
+        std::string script;
+        const char* says;
+        std::vector<std::string> expected;
+    };
+    std::string broken = timeline("3");
+    broken.replace(broken.find("</engine2D>"), 11, "</engineX>");
+    const Save saves[] = {
+        {"an entry out of order", timeline("3"), "before the entry on line 5", {"6 warning"}},
+        {"a save that does not parse", broken, "not well-formed XML", {"10 error"}},
+        {"an unknown flash", timeline("8", "whit"),
+         "no flash of the script is called 'whit'", {"6 error"}},
+        {"mended", timeline("8"), "before the entry", {}},
+    };
+    for (const Save& s : saves) {
+        SCOPED_TRACE(s.what);
+        testing_support::writeFile("demotest.xml", s.script);
+        author::reloadAtCurrentTime(state, *engine);
+        EXPECT_EQ(problemsSaying(state, s.says), s.expected);
+    }
+    testing::internal::GetCapturedStderr();
+
+    bool keys[256] = {}, pressed[256] = {};
+    ASSERT_TRUE(state.problemsOn);
+    keys[platform::VK_F1 + 2] = pressed[platform::VK_F1 + 2] = true;
+    author::frame(state, *engine, keys, pressed, 1000);
+    EXPECT_FALSE(state.problemsOn);
+    author::frame(state, *engine, keys, pressed, 1010);
+    EXPECT_TRUE(state.problemsOn);
+    engine.reset();
+    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+}
+
 }  // namespace

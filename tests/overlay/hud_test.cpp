@@ -10,6 +10,7 @@
 #include "GlSnapshot.h"
 #include "engine/FrameTime.h"
 #include "overlay/Hud.h"
+#include "overlay/ProblemPanel.h"
 #include "overlay/TimelineStrip.h"
 #include "support/TestSupport.h"
 #include "text/FontSystem.h"
@@ -194,6 +195,13 @@ TEST_F(HudTest, EveryDrawingLeavesTheGlStateAsItFoundIt) {
         {"hud", [&](FontSystem& f) { Hud(f).draw(withError, kW, kH); }},
         {"error", [](FontSystem& f) { Hud(f).drawError("a.xml:1: error: bad", kW, kH); }},
         {"strip", [](FontSystem&) { overlay::TimelineStrip().draw(events, 10, 1.5f, kW, kH); }},
+        {"problems",
+         [](FontSystem& f) {
+             overlay::ProblemPanel panel(f);
+             panel.add(3, true, "bad");
+             panel.add(4, false, "odd");
+             panel.draw(kW, kH, 40);
+         }},
     };
     for (const Drawing& d : drawings) {
         const GLuint texture = overlay_test::setUnusualState();

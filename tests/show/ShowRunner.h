@@ -59,3 +59,22 @@ private:
     int status_ = -1000;
     void* display_ = nullptr;
 };
+
+// What `lumo --check` wrote: its last line (with its newline), and whether every line before it
+// is a note ("FILE:LINE: note: ...", a model's size) of the script `prefix` names.
+inline std::string lastLine(const std::string& text) {
+    const size_t before = text.size() > 1 ? text.rfind('\n', text.size() - 2) : std::string::npos;
+    return before == std::string::npos ? text : text.substr(before + 1);
+}
+
+inline bool onlyNotesBefore(const std::string& text, const std::string& prefix) {
+    const std::string rest = text.substr(0, text.size() - lastLine(text).size());
+    size_t at = 0;
+    while (at < rest.size()) {
+        const size_t end = rest.find('\n', at);
+        const std::string line = rest.substr(at, end - at);
+        if (line.rfind(prefix, 0) != 0 || line.find(": note: ") == std::string::npos) return false;
+        at = end + 1;
+    }
+    return true;
+}

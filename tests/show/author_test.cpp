@@ -128,3 +128,50 @@ TEST(AuthorMode, SavingInPlaceTenTimesASecondKeepsTheShowAndItsScenes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clean script of a box scene and a dark skin; `more` goes at the timeline's end.
+std::string panelScript(const char* more) {
+    return std::string("<?xml version=\"1.0\" ?>\n<demoproject>\n<engineDEMO name=\"Lumo\" starttime=\"0\" mp3=\"1\" "
+                       "music=\"music/lumo.ogg\" loadactions=\"1\">\n"
+                       "<FX type=\"3d\" name=\"room\" start=\"0\" end=\"0.1\"/>\n"
+                       "<FX type=\"2d\" class=\"skin\" name=\"mark\" start=\"1.5\" end=\"900\" fadein=\"1\" "
+                       "fadeout=\"1\" maxalpha=\"1\"/>\n") +
+           more +
+           "</engineDEMO>\n<engine2D>\n<object name=\"mark\" class=\"skin\" z=\"20\" blendfunc=\"3\" fadein=\"1\" "
+           "fadeout=\"1\"><color r=\"0\" g=\"0\" b=\"0.5\"/></object>\n</engine2D>\n<engine3D>\n<scene name=\"room\">"
+           "<object kind=\"box\" name=\"b\" size=\"0.1\"/><camera name=\"eye\" path=\"fixed\" pos=\"0 0 5\"/></scene>\n"
+           "</engine3D>\n</demoproject>\n";
+}
+
+// The checker's problems on the real program's screen: a clean script shows no panel; a save
+// that puts an entry before the one above it shows the warning above the timeline strip (in the
+// font's amber, tinted) and says so on standard error; F3 hides the panel and shows it again.
+TEST(AuthorMode, TheProblemPanelShowsAnEntryOutOfOrder) {
+    ShowRunner show;
+    testing_support::writeFile(show.file("demotest.xml"), panelScript(""));
+    show.start({"--author", "--windowed", "--lang", "en"});
+    const unsigned long window = show.findWindow("Lumo - author mode", 60);
+    ASSERT_NE(window, 0u) << show.errors();
+    // The panel's lowest row (the warning's last): from 538 to 554 down the window, above the strip.
+    auto yellow = [&] { return show.warmShare(window, 6, 538, 400, 16); };
+    show.tap(window, XK_space);   // paused: the picture under the panel stands
+    ASSERT_TRUE(waitFor([&] { return yellow() < 0.01; }, 30)) << show.errors();
+
+    testing_support::writeFile(show.file("demotest.xml"),
+                               panelScript("<FX type=\"3d\" name=\"eye\" start=\"0.05\" end=\"0.2\"/>\n"));
+    const bool shown = waitFor([&] { return yellow() > 0.05; }, 15);
+    show.save(window, "author_problems");
+    ASSERT_TRUE(shown) << show.errors();
+    EXPECT_NE(show.errors().find("0 errors, 1 warning"), std::string::npos) << show.errors();
+
+    show.tap(window, XK_F3);
+    EXPECT_TRUE(waitFor([&] { return yellow() < 0.01; }, 10)) << "F3 did not hide the panel";
+    show.tap(window, XK_F3);
+    EXPECT_TRUE(waitFor([&] { return yellow() > 0.05; }, 10)) << "F3 did not show the panel again";
+    show.tap(window, XK_Escape);
+    EXPECT_EQ(show.wait(30), 0) << show.errors();
+}
+
+}  // namespace

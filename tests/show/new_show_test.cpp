@@ -32,11 +32,14 @@ TEST(NewShow, ChecksCleanAndPlaysAtOnce) {
     ASSERT_EQ(show.run("--new tmp/x", &out), 0) << show.errors();
     EXPECT_NE(out.find("lumo --script tmp/x/demotest.xml"), std::string::npos) << out;
 
-    // Clean: one line on standard output, nothing on standard error.
+    // Clean: standard output ends with one line naming the script and the files checked, after
+    // only the notes of the model's size; nothing on standard error.
     EXPECT_EQ(show.run("--check --script tmp/x/demotest.xml", &out), 0) << out << show.errors();
-    EXPECT_EQ(out.rfind("tmp/x/demotest.xml: no problems, ", 0), 0u) << out;
-    EXPECT_NE(out.find(" files checked\n"), std::string::npos) << out;
-    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+    const std::string last = lastLine(out);
+    EXPECT_EQ(last.rfind("tmp/x/demotest.xml: no problems, ", 0), 0u) << out;
+    EXPECT_NE(last.find(" files checked\n"), std::string::npos) << out;
+    EXPECT_TRUE(onlyNotesBefore(out, "tmp/x/demotest.xml:")) << out;
+    EXPECT_NE(out.find("tmp/x/demotest.xml:"), out.rfind("tmp/x/demotest.xml:")) << "a note of the model's size: " << out;
     EXPECT_EQ(show.errors(), "");
 
     // Frames at 0, 0.5, 1 and 1.5 s: the knot, and the title fading in over it.

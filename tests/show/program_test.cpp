@@ -105,8 +105,9 @@ TEST(Program, CheckReportsTheScriptWithoutAWindow) {
     ShowRunner show;
     std::string out;
     EXPECT_EQ(show.run("--check", &out), 0) << out << show.errors();
-    EXPECT_EQ(out.rfind("demotest.xml: no problems, ", 0), 0u) << out;   // one line: clean
-    EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+    // Clean: the last line says so, after only the notes of the models' sizes.
+    EXPECT_EQ(lastLine(out).rfind("demotest.xml: no problems, ", 0), 0u) << out;
+    EXPECT_TRUE(onlyNotesBefore(out, "demotest.xml:")) << out;
     std::string script = testing_support::readFile(show.file("demotest.xml"));
     script.replace(script.find("<engine2D>"), 10, "<engine2D><object name=\"x\" class=\"flash\" fadein=\"zero\"/>");
     testing_support::writeFile(show.file("broken.xml"), script);

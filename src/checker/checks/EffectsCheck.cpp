@@ -6,6 +6,7 @@
 #include "checker/AttributeRules.h"
 #include "checker/NearestName.h"
 #include "checker/Sections.h"
+#include "checker/Vocabulary.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "scene3d/zylEngine.h"
 #include "timeline/ZYL_Events.h"
@@ -218,6 +219,11 @@ void checkEffects(const TiXmlElement& header, CheckedScript& script, CheckReport
             lastLine = fx->Row();
         }
     }
+}
+
+void effectWords(Vocabulary& words) {
+    const std::vector<AttributeRule>& rules = fxRules();
+    words.add("engineDEMO", "FX", RuleTable{rules.data(), rules.size()});
 }
 
 }  // namespace checker

@@ -6,6 +6,7 @@
 #include "checker/AttributeRules.h"
 #include "checker/NearestName.h"
 #include "checker/Sections.h"
+#include "checker/Vocabulary.h"
 #include "text/GreetingsScroller.h"
 
 namespace checker {
@@ -62,6 +63,11 @@ void checkGreetings(const TiXmlElement& project, CheckReport& report) {
             checkLine(*line, report);
         }
     }
+}
+
+void greetingsWords(Vocabulary& words) {
+    words.add("greetings", "greetings", table(kGreetings));
+    words.add("greetings", "line", kNoAttributes);
 }
 
 }  // namespace checker

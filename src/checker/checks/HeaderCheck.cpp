@@ -3,6 +3,7 @@
 
 #include "checker/AttributeRules.h"
 #include "checker/Sections.h"
+#include "checker/Vocabulary.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "sound/AudioSource.h"
 
@@ -73,6 +74,11 @@ void checkHeader(const TiXmlElement& header, CheckedScript& script, CheckReport&
                      header.Attribute("starttime"), script.musicLength);
     if (!script.loadActions && header.FirstChildElement("FX"))
         report.warning(lineOf(header, "loadactions"), "loadactions is not 1: the FX entries are never played");
+}
+
+void headerWords(Vocabulary& words) {
+    words.add("engineDEMO", "engineDEMO", table(kHeader));
+    effectWords(words);
 }
 
 }  // namespace checker

@@ -6,6 +6,7 @@
 #include "checker/AttributeRules.h"
 #include "checker/NearestName.h"
 #include "checker/Sections.h"
+#include "checker/Vocabulary.h"
 #include "engine/keys/KeyMap.h"
 #include "scene3d/zylEngine.h"
 
@@ -201,6 +202,11 @@ void checkKeys(const TiXmlElement& project, CheckedScript& script, CheckReport& 
             report.error(e->Row(), "keys from here on are skipped: a key map holds %d", KEY_MAP_MAX);
         checkKey(*e, mapped, script, report);
     }
+}
+
+void keyWords(Vocabulary& words) {
+    words.add("keys", "keys", kNoAttributes);
+    words.add("keys", "key", table(kKey));
 }
 
 }  // namespace checker

@@ -9,6 +9,7 @@
 #include "checker/AttributeRules.h"
 #include "checker/NearestName.h"
 #include "checker/Sections.h"
+#include "checker/Vocabulary.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "files/ShowFolder.h"
 #include "twod/Z2DFormat.h"
@@ -252,6 +253,13 @@ void checkObjects2D(const TiXmlElement& section, CheckedScript& script, CheckRep
         checkObject(*o, pass, script, report);
     reportSharedSlots(script, report);
     checkShaderChannelNames(section, script, report);
+}
+
+void objectWords(Vocabulary& words) {
+    words.add("engine2D", "engine2D", RuleTable{nullptr, 0});
+    words.add("engine2D", "object", table(kObject));
+    words.add("engine2D", "color", table(kColour));
+    words.add("engine2D", "layer", table(kLayer));
 }
 
 }  // namespace checker

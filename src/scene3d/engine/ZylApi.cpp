@@ -2,7 +2,9 @@
 // it and after zylKill every call does nothing (zylGetThingType answers 0).
 #include "scene3d/zylEngine.h"
 
+#include "model/Model.h"
 #include "script/Attributes.h"
+#include "script/Words.h"
 #include "Engine.h"
 
 namespace {
@@ -33,6 +35,18 @@ void tellThings(const zyl::Engine& checked, ZylCheckThing thing, void* user) {
     }
     for (const zyl::Camera& c : w.cameras) tell(c.name);
     for (const zyl::Region& r : w.regions) tell(r.name);
+}
+
+// Every <model> read, in the script's order (scenes, then their elements), with its box.
+void tellModels(const zyl::Engine& checked, ZylCheckModel model, void* user) {
+    for (const zyl::Scene& s : checked.world().scenes)
+        for (const zyl::Object& o : s.objects) {
+            if (!o.model) continue;
+            const zyl::Model& m = *o.model->file;
+            const float low[3] = {m.low.x, m.low.y, m.low.z}, high[3] = {m.high.x, m.high.y, m.high.z};
+            const float scale[3] = {o.scale.x, o.scale.y, o.scale.z};
+            model(o.model->line, o.model->fileName.c_str(), low, high, scale, user);
+        }
 }
 
 }  // namespace
@@ -116,13 +130,28 @@ void zylSetFrameHoop(const char* name, int value) {
 }
 
 int zylCheckXMLScript(const char* fileName, ZylCheckReport report, ZylCheckThing thing, void* user) {
+    return zylCheckXMLScriptModels(fileName, report, thing, nullptr, user);
+}
+
+int zylCheckXMLScriptModels(const char* fileName, ZylCheckReport report, ZylCheckThing thing, ZylCheckModel model,
+                            void* user) {
     CheckSink sink = {report, user, 0};
     zyl::Engine checked;   // never precached: it owns no GL object, so it needs no context
     zyl::setReportSink(forwardReport, &sink);
     checked.parse(fileName);
     zyl::setReportSink(nullptr, nullptr);
     if (thing) tellThings(checked, thing, user);
+    if (model) tellModels(checked, model, user);
     return sink.faults;
+}
+
+void zylScriptWords(ZylScriptWord word, void* user) {
+    size_t count = 0;
+    const zyl::ElementWords* rows = zyl::allWords(count);
+    for (size_t i = 0; i < count && word; ++i) {
+        word(rows[i].element, nullptr, user);
+        for (size_t k = 0; k < rows[i].count; ++k) word(rows[i].element, rows[i].attributes[k], user);
+    }
 }
 
 void zylKill(void) {

@@ -138,6 +138,10 @@ struct Model {
     size_t morphWeightCount = 0;     // the weights of every morph track together
     float duration = 0;              // seconds of the animation; 0: still
     size_t triangles = 0;
+    // The box around its meshes as the file places them (nodes at animation time 0), in the
+    // file's units: what fit="SIZE" scales and `lumo --check` reports. empty: no vertex.
+    Vec3 low, high;
+    bool empty = true;
     bool uploaded = false;
 
     ~Model() { release(); }
@@ -154,8 +158,14 @@ struct ModelUse {
     std::vector<uint8_t> visible;     // the node and all its parents shown
     std::vector<Mat4> pose;           // node to model space
     std::vector<float> morphWeights;  // every morph track's weights at that time
+    Vec3 centre;                      // model space moved to the origin first (fit="…"), else 0
+    int line = 0;                     // the <model> element's line and file, for the checker
+    std::string fileName;
     bool blendSet = false, litSet = false, specularSet = false, shininessSet = false;
 };
+
+// Measures model.low, model.high and model.empty from its meshes (ModelBounds.cpp).
+void measureBounds(Model& model);
 
 // Looping animation time of a model for a clock time.
 float animationTime(const Model& model, float seconds);

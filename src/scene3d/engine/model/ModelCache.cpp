@@ -29,6 +29,7 @@ std::shared_ptr<Model> ModelCache::model(const std::string& folder, const std::s
         if (e.path == path && e.stamp == stamp && stamp >= 0) return e.model;
     std::shared_ptr<Model> m = importApart(folder, name, *this, error, notes);
     if (!m) return nullptr;
+    measureBounds(*m);
     for (Entry& e : models_)
         if (e.path == path) {   // changed on disk: the new reading replaces the old for new scenes
             e.stamp = stamp;

@@ -1,4 +1,5 @@
 // <model name file .../>: a 3D file placed in a scene, with its cameras added to the scene's.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -45,11 +46,29 @@ void addCameras(const Attributes& a, const Model& m, int sceneIndex, int objectI
     }
 }
 
+// fit="SIZE": the model scaled so its box's largest side is SIZE scene units (times `scale`),
+// its box's centre on `pos`.
+void fitModel(const Attributes& a, const Model& model, Object& o, ModelUse& use) {
+    if (!a.has("fit")) return;
+    const float size = a.number("fit", 0, 0, 1e6f);
+    const Vec3 side = model.high - model.low;
+    const float largest = std::max(side.x, std::max(side.y, side.z));
+    if (!(size > 0)) {
+        a.warn("fit=\"%s\" is no size over 0; the model is drawn at its own size", a.text("fit"));
+        return;
+    }
+    if (model.empty || !(largest > 0)) {
+        a.warn("fit: the model has no extent to fit; it is drawn at its own size");
+        return;
+    }
+    o.scale = o.scale * (size / largest);
+    use.centre = (model.low + model.high) * 0.5f;
+}
+
 }  // namespace
 
 void readModel(const Attributes& a, const char* scriptFile, int sceneIndex, Scene& scene, World& world, ModelCache* models) {
-    a.checkKnown({"name", "file", "pos", "rot", "spin", "scale", "hidden", "color", "alpha", "glow", "fog", "specular",
-                  "shininess", "blend", "lit", "fps", "framespeed", "hoop"});
+    a.checkKnownWords();
     if (scene.objects.size() >= OBJECTS_MAX) {
         a.warn("more than %d objects in one scene; skipped", int(OBJECTS_MAX));
         return;
@@ -93,6 +112,9 @@ void readModel(const Attributes& a, const char* scriptFile, int sceneIndex, Scen
     use->litSet = a.has("lit");
     use->specularSet = a.has("specular");
     use->shininessSet = a.has("shininess");
+    use->line = a.line();
+    use->fileName = file;
+    fitModel(a, *model, o, *use);
     o.model = use;
     size_t lights = model->lights.size();
     for (const Object& other : scene.objects)

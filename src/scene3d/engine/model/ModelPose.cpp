@@ -140,7 +140,8 @@ Mat4 placement(const Object& o) {
     const Vec3 r = o.rot + o.spin * t;
     Mat4 m = Mat4::compose(o.pos, Quat{}, {1, 1, 1});
     m = m * Mat4::rotation(r.y, {0, 1, 0}) * Mat4::rotation(r.x, {1, 0, 0}) * Mat4::rotation(r.z, {0, 0, 1});
-    return m * Mat4::compose({}, Quat{}, o.scale);
+    m = m * Mat4::compose({}, Quat{}, o.scale);
+    return o.model ? m * Mat4::compose(o.model->centre * -1.0f, Quat{}, {1, 1, 1}) : m;
 }
 
 }  // namespace zyl

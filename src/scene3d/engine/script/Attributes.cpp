@@ -1,5 +1,7 @@
 #include "script/Attributes.h"
 
+#include "script/Words.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -219,11 +221,21 @@ size_t editDistance(const char* a, const char* b) {
 }  // namespace
 
 void Attributes::checkKnown(std::initializer_list<const char*> known) const {
+    checkKnown(known.begin(), known.size());
+}
+
+void Attributes::checkKnownWords() const {
+    const ElementWords* words = wordsOf(element_->Value());
+    if (words) checkKnown(words->attributes, words->count);
+}
+
+void Attributes::checkKnown(const char* const* known, size_t count) const {
     for (const TiXmlAttribute* a = element_->FirstAttribute(); a; a = a->Next()) {
         bool found = false;
         const char* nearest = nullptr;
         size_t best = std::max<size_t>(2, std::strlen(a->Name()) / 3) + 1;   // a slip, not another word
-        for (const char* k : known) {
+        for (size_t i = 0; i < count; ++i) {
+            const char* k = known[i];
             found = found || std::strcmp(a->Name(), k) == 0;
             const size_t d = editDistance(a->Name(), k);
             if (d < best) {

@@ -33,6 +33,9 @@ public:
     bool name(Name& out, bool required) const;
     // Reports every attribute not in `known` (usually a typing slip in the script).
     void checkKnown(std::initializer_list<const char*> known) const;
+    void checkKnown(const char* const* known, size_t count) const;
+    // The same against the element's row of the section's words (script/Words.h).
+    void checkKnownWords() const;
 
     void warn(const char* format, ...) const __attribute__((format(printf, 2, 3)));
 

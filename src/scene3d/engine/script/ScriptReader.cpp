@@ -16,11 +16,7 @@ namespace {
 constexpr size_t SCENES_MAX = 64, EMITTERS_MAX = 16, REGIONS_MAX = 256;
 
 void readObject(const Attributes& a, Scene& scene, World& world) {
-    a.checkKnown({"kind", "name", "pos", "rot", "spin", "scale", "bob", "bobspeed", "sway", "swayspeed",
-                  "hidden", "face", "color", "color2", "edges", "alpha", "glow", "fog", "specular", "shininess", "blend",
-                  "lit", "texture", "tile", "scroll", "fps", "framespeed", "hoop", "radius", "tube",
-                  "inner", "length", "size", "height", "amp", "spacing", "speed", "angle", "wave",
-                  "shrink", "taper", "snow", "p", "q", "segments", "sides", "count", "depth", "seed", "axiom", "rule"});
+    a.checkKnownWords();
     if (scene.objects.size() >= OBJECTS_MAX) {
         a.warn("more than %d objects in one scene; skipped", int(OBJECTS_MAX));
         return;
@@ -57,9 +53,7 @@ void readObject(const Attributes& a, Scene& scene, World& world) {
 }
 
 void readEmitter(const Attributes& a, Scene& scene, World& world) {
-    a.checkKnown({"name", "shape", "on", "pos", "box", "dir", "spread", "speed", "jitter", "gravity", "drag",
-                  "life", "rate", "size", "sizeend", "radius", "count", "rainbow", "color", "color2", "glow",
-                  "blend", "fps", "framespeed", "hoop"});
+    a.checkKnownWords();
     if (scene.emitters.size() >= EMITTERS_MAX) {
         a.warn("more than %d emitters in one scene; skipped", int(EMITTERS_MAX));
         return;
@@ -100,9 +94,7 @@ void readEmitter(const Attributes& a, Scene& scene, World& world) {
 }
 
 void readCamera(const Attributes& a, int scene, World& world) {
-    a.checkKnown({"name", "path", "pos", "target", "from", "to", "amp", "freq", "radius", "height", "speed",
-                  "phase", "bob", "bobspeed", "period", "lead", "fov", "roll", "rollspeed", "fps",
-                  "framespeed", "hoop"});
+    a.checkKnownWords();
     Camera c;
     if (!a.name(c.name, true)) return;
     if (world.cameras.size() >= CAMERAS_MAX) {
@@ -164,7 +156,7 @@ void readNames(const Attributes& a, const char* key, std::vector<Name>& out) {
 }
 
 void readRegion(const Attributes& a, int scene, World& world) {
-    a.checkKnown({"name", "from", "to", "show", "hide"});
+    a.checkKnownWords();
     Region r;
     if (!a.name(r.name, true)) return;
     if (world.regions.size() >= REGIONS_MAX) {
@@ -186,8 +178,7 @@ void readRegion(const Attributes& a, int scene, World& world) {
 
 void readScene(const TiXmlElement* el, const char* file, int& warnings, World& world, ModelCache* models) {
     Attributes a(el, file, warnings);
-    a.checkKnown({"name", "background", "horizon", "fog", "fogstart", "fogend", "light", "lightcolor",
-                  "ambient", "center", "radius", "near", "far", "mirror", "fps", "framespeed", "hoop"});
+    a.checkKnownWords();
     Scene s;
     if (!a.name(s.name, true)) return;
     if (world.findScene(s.name.text) >= 0) {
