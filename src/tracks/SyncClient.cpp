@@ -197,7 +197,7 @@ Track* SyncClient::trackAt(uint32_t index) {
     return set.find(name);
 }
 
-bool SyncClient::apply(const sync::Message& m, double nowMs) {
+bool SyncClient::apply(const sync::Message& m, double nowMs, Asked& asked) {
     switch (m.op) {
         case sync::Op::SetKey: {
             Track* track = trackAt(m.track);
@@ -214,30 +214,57 @@ bool SyncClient::apply(const sync::Message& m, double nowMs) {
             if (Track* track = trackAt(m.track)) track->deleteKey(m.key.row);
             return true;
         case sync::Op::SetRow:
-            lastRowSent_ = m.row;   // the editor is there already: no echo
-            host_.syncSeek(m.row);
+            asked.seek = true;
+            asked.row = m.row;
             return true;
-        case sync::Op::Pause: host_.syncPause(m.pause); return true;
-        case sync::Op::SaveTracks: host_.syncSave(); return true;
+        case sync::Op::Pause:
+            asked.pause = true;
+            asked.paused = m.pause;
+            return true;
+        case sync::Op::SaveTracks: asked.save = true; return true;
         case sync::Op::GetTrack: break;
     }
     return true;
 }
 
-// Reads what the socket holds (up to kReadPerPoll) and applies every whole message. False when
-// the connection ended.
+// Applies the whole messages the buffer holds, up to the pass's count. False when the
+// connection ended.
+bool SyncClient::handleBuffered(double nowMs, size_t& handled, Asked& asked) {
+    size_t at = 0;
+    while (handled < kMessagesPerPoll) {
+        sync::Message m;
+        size_t used = 0;
+        const char* why = nullptr;
+        const sync::Read r = sync::readMessage(in_.data() + at, inFill_ - at, requested_.size(), m, used, why);
+        if (r == sync::Read::NeedMore) break;
+        if (r == sync::Read::Bad) {
+            drop(nowMs, (std::string("the editor sent ") + why).c_str());
+            return false;
+        }
+        at += used;
+        ++handled;
+        if (!apply(m, nowMs, asked)) return false;
+    }
+    std::memmove(in_.data(), in_.data() + at, inFill_ - at);
+    inFill_ -= at;
+    return true;
+}
+
+// Reads what the socket holds and applies every whole message, up to kMessagesPerPoll; then
+// the row, pause and save asked for. False when the connection ended.
 bool SyncClient::receive(double nowMs) {
-    size_t budget = kReadPerPoll;
-    while (budget > 0) {
-        const size_t room = std::min(in_.size() - inFill_, budget);
-        const ssize_t n = recv(fd_, in_.data() + inFill_, room, MSG_DONTWAIT);
+    size_t handled = 0;
+    Asked asked;
+    while (state_ == State::Greeting || handled < kMessagesPerPoll) {
+        if (state_ == State::Connected && !handleBuffered(nowMs, handled, asked)) return false;
+        if (handled >= kMessagesPerPoll || inFill_ == in_.size()) break;
+        const ssize_t n = recv(fd_, in_.data() + inFill_, in_.size() - inFill_, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
             drop(nowMs, n == 0 ? "the editor went away" : std::strerror(errno));
             return false;
         }
-        if (n < 0) return true;
+        if (n < 0) break;
         inFill_ += size_t(n);
-        budget -= size_t(n);
         if (state_ == State::Greeting) {
             const size_t want = sync::kEditorGreeting.size();
             if (inFill_ < want) continue;
@@ -253,23 +280,13 @@ bool SyncClient::receive(double nowMs) {
                            host_.syncTracks().size());
             queueRequests();
         }
-        size_t at = 0;
-        for (;;) {
-            sync::Message m;
-            size_t used = 0;
-            const char* why = nullptr;
-            const sync::Read r = sync::readMessage(in_.data() + at, inFill_ - at, requested_.size(), m, used, why);
-            if (r == sync::Read::NeedMore) break;
-            if (r == sync::Read::Bad) {
-                drop(nowMs, (std::string("the editor sent ") + why).c_str());
-                return false;
-            }
-            at += used;
-            if (!apply(m, nowMs)) return false;
-        }
-        std::memmove(in_.data(), in_.data() + at, inFill_ - at);
-        inFill_ -= at;
     }
+    if (asked.pause) host_.syncPause(asked.paused);
+    if (asked.seek) {
+        lastRowSent_ = asked.row;   // the editor is there already: no echo
+        host_.syncSeek(asked.row);
+    }
+    if (asked.save) host_.syncSave();
     return true;
 }
 

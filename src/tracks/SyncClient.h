@@ -53,7 +53,9 @@ public:
     static constexpr double kGreetingTimeoutMs = 5000; // a server that never greets
     static constexpr size_t kReceiveBytes = 64 * 1024; // the receive buffer, fixed
     static constexpr size_t kSendBytes = 64 * 1024;    // the send buffer, fixed
-    static constexpr size_t kReadPerPoll = 1024 * 1024; // a flood waits in the socket for later passes
+    // Messages handled a pass: a flood waits in the buffer and the socket for later passes, so a
+    // frame's work stays bounded (the editor sends a track's keys in row order: cheap to add).
+    static constexpr size_t kMessagesPerPoll = 1024;
 
     enum class State { Off, Waiting, Connecting, Greeting, Connected };
 
@@ -81,8 +83,16 @@ private:
     void attemptFailed(double nowMs, int error);
     void drop(double nowMs, const char* why);
     void finishConnect(double nowMs);
+    // What a pass's messages ask of the show beyond keys, done once at its end: only the last
+    // row and pause flag count, and one save (a flood of them costs one).
+    struct Asked {
+        bool seek = false, pause = false, save = false;
+        uint32_t row = 0;
+        bool paused = false;
+    };
     bool receive(double nowMs);
-    bool apply(const sync::Message& m, double nowMs);
+    bool handleBuffered(double nowMs, size_t& handled, Asked& asked);
+    bool apply(const sync::Message& m, double nowMs, Asked& asked);
     void queueRequests();
     void queueRow();
     bool flush(double nowMs);

@@ -116,7 +116,9 @@ TEST_F(SyncLinkTest, SaveWritesTheDocumentTheTracksSectionNamesOrOneBesideTheScr
         SCOPED_TRACE(file);
         program->engine.tracksFile = file;
         const std::string expected = file.empty() ? "demotest.rocket" : file;
-        if (!file.empty()) ASSERT_EQ(system("mkdir -p keys"), 0);
+        if (!file.empty()) {
+            ASSERT_EQ(system("mkdir -p keys"), 0);
+        }
         testing::internal::CaptureStderr();
         editor.send(TestEditor::saveTracks());
         const bool saved = editor.waitFor(frames(), [&] { return access(expected.c_str(), R_OK) == 0; });

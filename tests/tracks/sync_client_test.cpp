@@ -184,7 +184,8 @@ TEST(SyncClient, AServerThatDoesNotGreetIsLeft) {
     }
 }
 
-// One message split over many reads is put together; a flood is taken a part a pass.
+// One message split over many reads is put together; a flood is taken a part a pass, and
+// what a pass asks beyond keys is done once.
 TEST(SyncClient, APartialMessageWaitsForItsRestAndAFloodIsTakenWhole) {
     Session s;
     ASSERT_TRUE(s.connect());
@@ -203,6 +204,15 @@ TEST(SyncClient, APartialMessageWaitsForItsRestAndAFloodIsTakenWhole) {
     s.editor.send(flood, s.pumper());
     ASSERT_TRUE(s.editor.waitFor(s.pumper(), [&] { return s.show.set.at(0).keys().size() == kFlood; }, 120));
     EXPECT_FLOAT_EQ(s.show.set.at(0).value(1234.5), 1234.5f);
+
+    // Seeks and saves by the thousand: a pass seeks once, to the last row, and saves once.
+    std::string seeks;
+    for (uint32_t row = 1; row <= 3000; ++row) seeks += TestEditor::setRow(row) + TestEditor::saveTracks();
+    s.editor.send(seeks, s.pumper());
+    ASSERT_TRUE(s.editor.waitFor(s.pumper(), [&] { return !s.show.seeks.empty() && s.show.seeks.back() == 3000; }));
+    EXPECT_LT(s.show.seeks.size(), 1000u);
+    EXPECT_LE(size_t(s.show.saves), s.show.seeks.size() + 1);
+    EXPECT_TRUE(std::is_sorted(s.show.seeks.begin(), s.show.seeks.end()));
     EXPECT_TRUE(s.client.connected());
 }
 
