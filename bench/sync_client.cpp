@@ -76,17 +76,22 @@ int main() {
         std::string flood;
         for (uint32_t k = 0; k < keys; ++k)
             flood += TestEditor::setKey(reverse ? 1 : 0, reverse ? keys - k : k, float(k), 1);
+        // Only the passes' own time counts (not the editor's sending nor its waits).
         int passes = 0;
-        const auto t = std::chrono::steady_clock::now();
+        double s = 0, worst = 0;
         const TestEditor::Pump counted = [&] {
             ++passes;
+            const auto t = std::chrono::steady_clock::now();
             client.poll(now += 16.7);
+            const double pass = secondsSince(t);
+            s += pass;
+            worst = std::max(worst, pass);
         };
         editor.send(flood, counted);
         editor.waitFor(counted, [&] { return show.set.at(reverse ? 1 : 0).keys().size() == keys; }, 600);
-        const double s = secondsSince(t);
-        std::printf("%u keys %s: %.3f s, %.0f keys a second, %d passes (%.1f us a pass)\n", keys,
-                    reverse ? "in reverse row order" : "in row order", s, keys / s, passes, s / passes * 1e6);
+        std::printf("%u keys %s: %.3f s in the passes, %.0f keys a second, %d passes (%.0f us a pass, worst %.0f us)\n",
+                    keys, reverse ? "in reverse row order" : "in row order", s, keys / s, passes, s / passes * 1e6,
+                    worst * 1e6);
     }
     return 0;
 }
