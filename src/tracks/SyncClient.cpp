@@ -123,11 +123,6 @@ void SyncClient::shutSocket() {
     lastRowSent_ = -1;
 }
 
-void SyncClient::close() {
-    shutSocket();
-    state_ = State::Off;
-}
-
 // Starts connecting to the next address; a refusal at once moves on to the one after.
 void SyncClient::beginAttempt(double nowMs) {
     while (nextAddress_ < addresses_.size()) {

@@ -70,8 +70,6 @@ public:
     // One pass: the connection brought on, the editor's messages applied, the show's sent.
     // Never waits.
     void poll(double nowMs);
-    // Ends the connection (the destructor does too).
-    void close();
 
     State state() const { return state_; }
     bool connected() const { return state_ == State::Connected; }

@@ -44,7 +44,8 @@ protected:
         platform::resetInput();
         ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
     }
-    void start() {
+    void start(const char* script = kScript) {
+        testing_support::writeFile("demotest.xml", script);
         Options options;
         options.author = true;
         options.windowed = true;
@@ -146,6 +147,32 @@ TEST_F(SyncLinkTest, SaveWritesTheDocumentTheTracksSectionNamesOrOneBesideTheScr
         }
     }
     EXPECT_EQ(testing_support::readFile("demotest.xml"), kScript) << "the script is left as it was";
+    EXPECT_TRUE(program->sync->client().connected());
+}
+
+// The section's file is one the author mode watches: the show's own save of it is no edit, and
+// reads nothing again.
+TEST_F(SyncLinkTest, TheShowsOwnSaveIsNoEditToReloadFor) {
+    const std::string script = std::string(kScript).insert(std::string(kScript).find("</demoproject>"),
+                                                           "<tracks file=\"keys.rocket\"/>\n");
+    testing_support::writeFile("keys.rocket", "<sync rows=\"0\"><tracks/></sync>\n");
+    start(script.c_str());
+    program->engine.tracksFile = "keys.rocket";   // what the section names
+    program->engine.tracks.add("free");
+    ASSERT_TRUE(editor.acceptShow(frames()));
+    ASSERT_TRUE(editor.waitFor(frames(), [&] { return editor.trackRequests().size() == 1; }));
+    const long loads = program->engine.showsLoaded;
+    testing::internal::CaptureStderr();
+    editor.send(TestEditor::setKey(0, 8, 2, 1) + TestEditor::saveTracks());
+    const bool saved = editor.waitFor(frames(), [&] {
+        return testing_support::readFile("keys.rocket").find("row=\"8\"") != std::string::npos;
+    });
+    const double savedAt = platform::tickMs();
+    const bool looked = editor.waitFor(frames(), [&] { return program->authorState.lastLookMs > savedAt; });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(saved && looked) << said;
+    EXPECT_EQ(said.find("read again"), std::string::npos) << said;
+    EXPECT_EQ(program->engine.showsLoaded, loads);
     EXPECT_TRUE(program->sync->client().connected());
 }
 
