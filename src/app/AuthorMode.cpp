@@ -154,6 +154,24 @@ void seekTo(DemoEngine& engine, float musicTime) {
     engine.positionAt(at);
 }
 
+void seekToSeconds(DemoEngine& engine, double seconds) {
+    const float s = engine.secondsWithinMusic(float(seconds));
+    // Without music the jump's time is the timeline's too (timeAtMusicTime makes it so).
+    const FrameTime at = engine.hasMusic() ? engine.timeAtSeconds(s) : engine.timeAtMusicTime(s);
+    if (engine.timeHeld)
+        engine.heldSeconds = at.showSeconds;
+    else
+        engine.continueAt(at.showSeconds);
+    engine.positionAt(at);
+}
+
+void setPaused(AuthorState& state, DemoEngine& engine, bool paused) {
+    if (state.isPaused == paused) return;
+    state.isPaused = paused;
+    applyClock(state, engine);
+    platform::warn("author", "%s at %.2f", paused ? "paused" : "playing", double(engine.frameTime().musicTime));
+}
+
 bool reloadAtCurrentTime(AuthorState& state, DemoEngine& engine) {
     std::string& error = state.error;
     // Read once and checked; every section is loaded from this one copy.
@@ -250,11 +268,7 @@ void frame(AuthorState& state, DemoEngine& engine, const bool* keys, const bool*
         if (!pressed[k.key] || shift) continue;
         const float now = engine.frameTime().musicTime;
         switch (k.act) {
-            case Transport::Pause:
-                state.isPaused = !state.isPaused;
-                applyClock(state, engine);
-                platform::warn("author", "%s at %.2f", state.isPaused ? "paused" : "playing", double(now));
-                break;
+            case Transport::Pause: setPaused(state, engine, !state.isPaused); break;
             case Transport::Seek: seekTo(engine, now + k.amount); break;
             case Transport::Event: seekTo(engine, neighbourEvent(engine, now, k.amount > 0)); break;
             case Transport::Restart: seekTo(engine, engine.startTime); break;

@@ -75,6 +75,10 @@ void afterRender(AuthorState& state, DemoEngine& engine, const FrameTime& frame,
 
 // Moves the show to a music time (kept within the music), music and state together.
 void seekTo(DemoEngine& engine, float musicTime);
+// The same at a show time in seconds (of sound, with music), quietly: an editor's seeks to rows.
+void seekToSeconds(DemoEngine& engine, double seconds);
+// Pauses or resumes the show, the music with it, as the pause key does (nothing when it already is).
+void setPaused(AuthorState& state, DemoEngine& engine, bool paused);
 // Reads the script and what it names again and rebuilds the show at the current music time.
 // A script that does not parse leaves the show as it was (the error kept in `state`); returns
 // false then. Either way the checker then looks at the script, and its errors and warnings are

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "capture/CaptureTarget.h"
+#include "tracks/SyncClient.h"
 
 #ifndef LUMO_VERSION
 #define LUMO_VERSION "1.1"
@@ -170,6 +171,21 @@ CLI::Option* addCheck(CLI::App& app, const OptionRow& row, Options& out) {
         ->expected(0, 1)
         ->type_name("TEXT");
 }
+CLI::Option* addSync(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option_function<std::string>(
+                  row.name,
+                  [&out](const std::string& text) {
+                      if (!out.author)
+                          throw CLI::ValidationError("--sync", "needs --author (the editor edits the show in author mode)");
+                      tracks::SyncAddress address;
+                      std::string why;
+                      if (!tracks::parseSyncAddress(text, address, why)) throw CLI::ValidationError("--sync", why);
+                      out.syncHost = address.host;
+                      out.syncPort = address.port;
+                  },
+                  row.help)
+        ->type_name("HOST:PORT");
+}
 
 constexpr OptionRow kOptions[] = {
     {"--windowed", "Open a window (resizable; the picture follows, letterboxed), without asking", addWindowed},
@@ -184,6 +200,8 @@ constexpr OptionRow kOptions[] = {
     {"--no-sound", "Play silently on the system clock", addNoSound},
     {"--no-vsync", "Do not wait for the display (benchmarks)", addNoVsync},
     {"--author", "Author mode: live reload, transport keys, heads-up display", addAuthor},
+    {"--sync", "Author mode: edit the tracks live from a sync-tracker editor at HOST:PORT (e.g. localhost:1338)",
+     addSync},
     {"--capture", "Render the show, without a window, into FILE: ", addCapture},
     {"--fps", "Capture: frames a second (default 60)", addFps},
     {"--from", "Capture: the music time to start at (default: the start time)", addFrom},

@@ -1,6 +1,7 @@
 // The program's command line. Without options the show runs as it always has.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 struct Options {
@@ -22,6 +23,8 @@ struct Options {
     float from = 0, to = 0;     // music times of the capture
     bool makeNew = false;       // --new DIR: make a starter show there and end
     std::string newShow;
+    std::string syncHost;       // --sync HOST:PORT: a sync-tracker editor (author mode)
+    uint16_t syncPort = 0;      // 0: no editor
 };
 
 // Reads the command line into `out`. Returns -1 to go on with the show, or the status to end

@@ -208,6 +208,10 @@ int Program::start(const Options& options, uint32_t expectedScriptSum, Screen sc
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     engine.tickRate = SHOW_TICK_RATE;
     if (author) author::begin(authorState, engine);
+    if (author && options.syncPort != 0) {
+        sync = std::make_unique<SyncLink>(engine, authorState, tracks::SyncAddress{options.syncHost, options.syncPort});
+        sync->start(platform::tickMs());
+    }
     return STARTED;
 }
 
@@ -239,6 +243,7 @@ bool Program::frame(FrameEnd end) {
     startup_times::firstFrame();
     engine.handleKeys(passKeys, passPresses);
     if (author) author::frame(authorState, engine, passKeys, passPresses, clockMs);
+    if (sync) sync->poll(clockMs);
     return !done;
 }
 
@@ -254,6 +259,7 @@ int Program::run() {
 }
 
 void Program::stop() {
+    sync.reset();
     engine.shutdown();
     canvas.release();
     platform::closeWindow();

@@ -213,6 +213,8 @@ public:
     double heldSeconds = 0;
     // Times the music has come round since the show started: the greetings run on across loops.
     int loopsPlayed = 0;
+    // Loads of the script so far (loadShow): what was made from it, the tracks too, is new since.
+    long showsLoaded = 0;
 
     // The project script every loader reads (a name in the show's folder).
     char scriptFile[SCRIPT_FILE_MAX + 1] = "demotest.xml";

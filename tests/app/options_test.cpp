@@ -63,6 +63,21 @@ TEST(Options, EachRowSetsItsField) {
     ASSERT_EQ(parse({"--new", "myshow"}, n), -1);
     EXPECT_TRUE(n.makeNew);
     EXPECT_EQ(n.newShow, "myshow");
+
+    // --sync: a name, an IPv4 or a bracketed IPv6 address, and a port; before --author or after.
+    const struct {
+        std::vector<std::string> args;
+        const char* host;
+        uint16_t port;
+    } editors[] = {{{"--author", "--sync", "localhost:1338"}, "localhost", 1338},
+                   {{"--sync", "127.0.0.1:9", "--author"}, "127.0.0.1", 9},
+                   {{"--author", "--sync", "[::1]:65535"}, "::1", 65535}};
+    for (const auto& e : editors) {
+        Options s;
+        ASSERT_EQ(parse(e.args, s), -1) << e.host;
+        EXPECT_EQ(s.syncHost, e.host);
+        EXPECT_EQ(s.syncPort, e.port);
+    }
 }
 
 TEST(Options, AWrongValueIsOneLineNamingItAndStatusTwo) {
@@ -80,6 +95,13 @@ TEST(Options, AWrongValueIsOneLineNamingItAndStatusTwo) {
         {{"--start", "nan"}, "--start"},
         {{"--fps", "0"}, "--fps"},
         {{"--bogus"}, "--bogus"},
+        {{"--sync", "localhost:1338"}, "lumo: --sync: needs --author (the editor edits the show in author mode)"},
+        {{"--author", "--sync", "localhost"}, "'localhost' is not HOST:PORT"},
+        {{"--author", "--sync", "::1:1338"}, "an IPv6 address goes in brackets"},
+        {{"--author", "--sync", "host:0"}, "'0' is not a port from 1 to 65535"},
+        {{"--author", "--sync", "host:70000"}, "'70000' is not a port"},
+        {{"--author", "--sync", ":1338"}, "names no host"},
+        {{"--author", "--sync", "[::1]1338"}, "is not [ADDRESS]:PORT"},
     };
     for (const auto& w : wrong) {
         Options o;

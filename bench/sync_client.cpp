@@ -1,0 +1,97 @@
+// The sync-tracker client's cost to a frame: a pass of an idle connection while the show plays
+// (its row told as it changes), and the editor's keys applied a second (in row order, as an
+// editor sends a track, and in reverse, the worst order), with the allocations a pass makes.
+// Against the tests' own editor on 127.0.0.1.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "support/TestEditor.h"
+#include "tracks/SyncClient.h"
+
+namespace {
+
+size_t g_allocations = 0;
+
+struct Show final : tracks::SyncHost {
+    tracks::TrackSet set;
+    double row = 0;
+    tracks::TrackSet& syncTracks() override { return set; }
+    long syncTracksVersion() override { return 0; }
+    double syncRow() override { return row; }
+    bool syncPaused() override { return false; }
+    void syncSeek(uint32_t r) override { row = r; }
+    void syncPause(bool) override {}
+    void syncSave() override {}
+};
+
+double secondsSince(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+int main() {
+    using testing_support::TestEditor;
+    Show show;
+    for (int i = 0; i < 100; ++i) show.set.add("track" + std::to_string(i));
+    TestEditor editor;
+    tracks::SyncClient client(show, {"127.0.0.1", editor.port()});
+    double now = 0;
+    const TestEditor::Pump pump = [&] { client.poll(now += 16.7); };
+    client.start(now);
+    if (!editor.acceptShow(pump) || !editor.waitFor(pump, [&] { return editor.trackRequests().size() == 100; })) {
+        std::fprintf(stderr, "bench_sync_client: the client did not connect\n");
+        return 1;
+    }
+
+    // Idle passes while playing: a row every other pass.
+    constexpr int kPasses = 100000;
+    std::vector<double> ns(kPasses);
+    const size_t allocationsBefore = g_allocations;
+    for (int i = 0; i < kPasses; ++i) {
+        show.row += 0.5;
+        const auto t = std::chrono::steady_clock::now();
+        client.poll(now += 16.7);
+        ns[size_t(i)] = secondsSince(t) * 1e9;
+    }
+    const size_t allocations = g_allocations - allocationsBefore;
+    std::sort(ns.begin(), ns.end());
+    std::printf("idle pass while playing: median %.0f ns, p99 %.0f ns, worst %.0f ns; %zu allocations in %d passes\n",
+                ns[kPasses / 2], ns[kPasses * 99 / 100], ns.back(), allocations, kPasses);
+
+    for (const bool reverse : {false, true}) {
+        const uint32_t keys = reverse ? 50000 : 500000;
+        std::string flood;
+        for (uint32_t k = 0; k < keys; ++k)
+            flood += TestEditor::setKey(reverse ? 1 : 0, reverse ? keys - k : k, float(k), 1);
+        // Only the passes' own time counts (not the editor's sending nor its waits).
+        int passes = 0;
+        double s = 0, worst = 0;
+        const TestEditor::Pump counted = [&] {
+            ++passes;
+            const auto t = std::chrono::steady_clock::now();
+            client.poll(now += 16.7);
+            const double pass = secondsSince(t);
+            s += pass;
+            worst = std::max(worst, pass);
+        };
+        editor.send(flood, counted);
+        editor.waitFor(counted, [&] { return show.set.at(reverse ? 1 : 0).keys().size() == keys; }, 600);
+        std::printf("%u keys %s: %.3f s in the passes, %.0f keys a second, %d passes (%.0f us a pass, worst %.0f us)\n",
+                    keys, reverse ? "in reverse row order" : "in row order", s, keys / s, passes, s / passes * 1e6,
+                    worst * 1e6);
+    }
+    return 0;
+}
