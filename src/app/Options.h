@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct Options {
     bool windowed = false;      // a window, without asking
@@ -20,6 +21,8 @@ struct Options {
     int fps = 60;
     bool haveFrom = false, haveTo = false;
     float from = 0, to = 0;     // music times of the capture
+    int part = 0, parts = 0;    // --part K/N: slice K of N of the capture's frames (0: the whole)
+    std::vector<std::string> join;   // --join OUT PART…: the output, then the slices
     bool makeNew = false;       // --new DIR: make a starter show there and end
     std::string newShow;
 };
