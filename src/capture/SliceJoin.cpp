@@ -165,7 +165,8 @@ bool copyPackets(const std::string& output, Slices& slices, ProgressLine* progre
                 packet->duration = 1;
                 av_packet_rescale_ts(packet, AVRational{1, tag.fps}, streams[0]->time_base);
                 packet->stream_index = 0;
-                if (progress) progress->update(++framesDone);
+                ++framesDone;
+            if (progress) progress->update(framesDone);
             } else {
                 // The packet's samples, counted by decoding it: the container's times are rounded.
                 int count = 0;
@@ -232,7 +233,8 @@ bool encodeOnce(const std::string& output, Slices& slices, ProgressLine* progres
                 result.error = writer.error();
                 return false;
             }
-            if (progress) progress->update(++framesDone);
+            ++framesDone;
+            if (progress) progress->update(framesDone);
         }
         if (slice->picture(picture.data())) {
             result.error = slice->name() + ": more frames than its tag says.";
