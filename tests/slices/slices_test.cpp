@@ -104,8 +104,8 @@ void expectAlike(const Media& whole, const Media& joined) {
     const Worst w = worstFrame(whole, joined);
     std::printf("frames differing: %d of %zu; the worst: mean %.3f levels, %.3f%% of values over 2 levels apart\n",
                 framesDiffering(whole, joined), whole.frameHashes.size(), w.mean, 100 * w.farShare);
-    EXPECT_LT(w.mean, 1.0);
-    EXPECT_LT(w.farShare, 0.05);
+    EXPECT_LT(w.mean, 0.5);
+    EXPECT_LT(w.farShare, 0.01);
 }
 
 }  // namespace
