@@ -51,6 +51,11 @@ foreach(dir ${TEST_DIRS})
     target_link_libraries(test_${part} PRIVATE testsupport demoapp zylEngineFW X11::X11 X11::Xtst )
     target_link_options(test_${part} PRIVATE -Wl,--no-as-needed)
     add_dependencies(test_${part} stage)
+  elseif(part STREQUAL "slices")
+    # the program's slices and joins, read back by the capture tests' reader
+    target_sources(test_${part} PRIVATE ${CMAKE_SOURCE_DIR}/tests/capture/MediaReader.cpp)
+    target_link_libraries(test_${part} PRIVATE testsupport demo_capture)
+    add_dependencies(test_${part} stage)
   elseif(part STREQUAL "golden")
     # captures of the real program, compared with stored pictures
     target_link_libraries(test_${part} PRIVATE testsupport PNG::PNG)

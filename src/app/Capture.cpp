@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "capture/CaptureTarget.h"
 #include "capture/FrameRange.h"
 #include "capture/ProgressLine.h"
+#include "capture/SliceTag.h"
 #include "capture/VideoWriter.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Log.h"
@@ -44,6 +46,22 @@ void tap(const int16_t* frames, int count, void*) {
 
 // The output as named on the command line, made absolute before start-up enters the show's folder.
 std::string outputPath;
+
+// What a slice's file carries for the join to check it.
+capture::SliceTag sliceTag(const Options& options, const capture::FrameRange& whole, const capture::FrameRange& range,
+                           int w, int h) {
+    capture::SliceTag tag;
+    tag.part = options.part;
+    tag.parts = options.parts;
+    tag.whole = whole;
+    tag.frames = range;
+    tag.fps = options.fps;
+    tag.width = w;
+    tag.height = h;
+    tag.rate = RATE;
+    tag.show = std::filesystem::path(options.script.empty() ? "demotest.xml" : options.script).filename().string();
+    return tag;
+}
 
 volatile std::sig_atomic_t interrupted = 0;
 void onInterrupt(int) { interrupted = 1; }
@@ -80,17 +98,26 @@ int run(Program& program, const Options& options) {
                        double(from));
         return 1;
     }
-    // Whole frames of the rate, worked out the same way wherever the range lies.
-    const capture::FrameRange range = capture::frameRange(from, to, options.fps);
-    if (range.count() <= 0) {
+    // Whole frames of the rate, worked out the same way wherever the range lies; a slice is
+    // frames of that range, everything else the same.
+    const capture::FrameRange whole = capture::frameRange(from, to, options.fps);
+    if (whole.count() <= 0) {
         platform::warn("capture", "nothing to capture: no whole frame at %d a second from %.3f to %.3f", options.fps,
                        double(from), double(to));
         return 1;
     }
+    if (options.parts > whole.count()) {
+        platform::warn("capture", "cannot cut %lld frames into %d slices: at most one slice a frame",
+                       (long long)whole.count(), options.parts);
+        return 1;
+    }
+    const capture::FrameRange range =
+        options.parts > 0 ? capture::sliceOf(whole, options.part, options.parts) : whole;
     const int64_t total = range.count();
     const float firstTime = float(capture::frameSeconds(range.first, options.fps));
 
     capture::VideoWriter writer;
+    if (options.parts > 0) writer.setComment(sliceTag(options, whole, range, w, h).text());
     if (!writer.open(outputPath, w, h, options.fps, RATE, 2)) {
         platform::warn("capture", "%s", writer.error().c_str());
         return 1;
@@ -102,12 +129,29 @@ int run(Program& program, const Options& options) {
     capture::ProgressLine progress(total);
     // Trails and glows remember earlier frames: a capture that starts later in the show first
     // draws the frames before its start (dropped, with their sound), so its first frame is the
-    // one a capture from the start shows at that time.
-    const int history = int(std::clamp<int64_t>(range.first, 0, show.historyFrames()));
+    // one a capture from the start shows at that time. Which layers remember is known once the
+    // events up to the first frame have played: the show is put there and drawn once first. At
+    // least a second is drawn before, so that the events just before the start play as in a run
+    // (a fade-in, a scene switched) rather than by a jump's replay.
+    show.playFromSeconds(firstTime);
+    program.frame(FrameEnd::ReadBack);
+    const int history = int(std::clamp<int64_t>(range.first, 0, std::max(show.historyFrames(), options.fps)));
+    show.clearLayerImages();
+    show.playFromSeconds(float(capture::frameSeconds(range.first - history, options.fps)));
     const double startMs = frameClockMs + double(history) * 1000.0 / options.fps;
-    if (history > 0 || firstTime != from)
-        show.playFromSeconds(float(capture::frameSeconds(range.first - history, options.fps)));
-    int64_t samplesDone = 0;
+    // The sound of frame n is the music's samples [S(n), S(n+1)) (S: samplesBeforeFrame of the
+    // frame's number, not of its place in the capture), so that slices join sample-exactly.
+    // `tapped` is the music's sample the first pending one is; the mixer starts where the music
+    // was put.
+    pendingFrames = 0;
+    int64_t tapped = show.hasMusic() ? std::llround(show.music.playedSeconds() * RATE)
+                                     : capture::samplesBeforeFrame(range.first - history, options.fps, RATE);
+    const auto dropBefore = [&](int64_t sample) {
+        const int n = int(std::clamp<int64_t>(sample - tapped, 0, pendingFrames));
+        std::copy(pending + n * 2, pending + pendingFrames * 2, pending);
+        pendingFrames -= n;
+        tapped += n;
+    };
     bool ok = true;
     // Where a frame's time goes, reported at the end: drawing, reading the picture back, and the
     // writer (encoding the picture and its sound, beside the drawing of the next frame).
@@ -117,13 +161,14 @@ int run(Program& program, const Options& options) {
     };
 
     for (int64_t i = -history; i < total && ok && !interrupted; ++i) {
+        const int64_t n = range.first + i;   // the frame's number
         frameClockMs = startMs + double(i) * 1000.0 / options.fps;
         const double t0 = wall();
         program.frame(FrameEnd::ReadBack);   // the paced updates due by the frame's time, then its picture
+        frameClockMs = startMs + double(i + 1) * 1000.0 / options.fps;
+        show.music.musicTime();   // lets the silent output mix up to the clock
         if (i < 0) {
-            frameClockMs = startMs + double(i + 1) * 1000.0 / options.fps;
-            show.music.musicTime();   // the sound of a dropped frame is dropped too
-            pendingFrames = 0;
+            dropBefore(capture::samplesBeforeFrame(n + 1, options.fps, RATE));   // a dropped frame's sound too
             continue;
         }
         glFinish();
@@ -132,20 +177,20 @@ int run(Program& program, const Options& options) {
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, background.picture());
         const double t2 = wall();
 
-        // The sound of this frame: what the mixer made up to the frame's end, padded with
-        // silence where the music had nothing (before it starts, after it ends).
-        frameClockMs = startMs + double(i + 1) * 1000.0 / options.fps;
-        show.music.musicTime();   // lets the silent output mix up to the clock
-        const int due = int(capture::samplesBeforeFrame(i + 1, options.fps, RATE) - samplesDone);
-        const int fromMixer = std::min(due, pendingFrames);
+        // The sound of this frame: what the mixer made of its samples, padded with silence where
+        // the music had nothing (before it starts, after it ends).
+        const int64_t soundFrom = capture::samplesBeforeFrame(n, options.fps, RATE);
+        const int due = int(capture::samplesBeforeFrame(n + 1, options.fps, RATE) - soundFrom);
+        dropBefore(soundFrom);
+        const int silenceFirst = int(std::clamp<int64_t>(tapped - soundFrom, 0, due));
+        const int fromMixer = std::min(due - silenceFirst, pendingFrames);
         int16_t* sound = background.sound();
-        std::copy(pending, pending + fromMixer * 2, sound);
-        std::fill(sound + fromMixer * 2, sound + due * 2, int16_t(0));
-        std::copy(pending + fromMixer * 2, pending + pendingFrames * 2, pending);
-        pendingFrames -= fromMixer;
+        std::fill(sound, sound + silenceFirst * 2, int16_t(0));
+        std::copy(pending, pending + fromMixer * 2, sound + silenceFirst * 2);
+        std::fill(sound + (silenceFirst + fromMixer) * 2, sound + due * 2, int16_t(0));
+        dropBefore(tapped + fromMixer);
         ok = background.submit(due);
         if (i == 0) startup_times::firstFrame();
-        samplesDone += due;
         renderMs += t1 - t0;
         readMs += t2 - t1;
         progress.update(i + 1);

@@ -9,6 +9,7 @@
 
 #include "capture/CaptureTarget.h"
 #include "tracks/SyncClient.h"
+#include "capture/SliceTag.h"
 
 #ifndef LUMO_VERSION
 #define LUMO_VERSION "1.1"
@@ -148,6 +149,53 @@ CLI::Option* addTo(CLI::App& app, const OptionRow& row, Options& out) {
                   row.help)
         ->check(kMusicTime);
 }
+// "K/N": digits only, 1 <= K <= N <= kPartsMax.
+bool parsePart(const std::string& text, int& part, int& parts) {
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == text.size() || text.size() > 11) return false;
+    long k = 0, n = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == slash) continue;
+        if (text[i] < '0' || text[i] > '9') return false;
+        long& v = i < slash ? k : n;
+        v = v * 10 + (text[i] - '0');
+    }
+    if (k < 1 || n < 1 || k > n || n > capture::kPartsMax) return false;
+    part = int(k);
+    parts = int(n);
+    return true;
+}
+CLI::Option* addPart(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option_function<std::string>(
+                  row.name,
+                  [&out](const std::string& text) {
+                      if (!parsePart(text, out.part, out.parts))
+                          throw CLI::ValidationError("--part", "'" + text + "' is not K/N with 1 <= K <= N <= " +
+                                                                   std::to_string(capture::kPartsMax));
+                      capture::CaptureTarget target;
+                      std::string why;
+                      if (out.capture.empty()) throw CLI::ValidationError("--part", "needs --capture");
+                      if (capture::chooseTarget(out.capture, target, why) && !target.kind->lossless)
+                          throw CLI::ValidationError("--part", "a slice must be lossless to be joined: " +
+                                                                   capture::losslessKindsInWords() + ", not ." +
+                                                                   target.kind->name);
+                  },
+                  row.help)
+        ->type_name("K/N");
+}
+CLI::Option* addJoin(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option(
+                  row.name,
+                  [&out](const CLI::results_t& names) {
+                      for (const std::string& name : names)
+                          if (name.empty()) throw CLI::ValidationError("--join", "an empty file name");
+                      out.join = names;
+                      return true;
+                  },
+                  row.help)
+        ->expected(2, capture::kPartsMax + 1)
+        ->type_name("OUT PART…");
+}
 CLI::Option* addNew(CLI::App& app, const OptionRow& row, Options& out) {
     return app.add_option_function<std::string>(
                   row.name,
@@ -206,6 +254,9 @@ constexpr OptionRow kOptions[] = {
     {"--fps", "Capture: frames a second (default 60)", addFps},
     {"--from", "Capture: the music time to start at (default: the start time)", addFrom},
     {"--to", "Capture: the music time to end at (default: the music's end)", addTo},
+    {"--part", "Capture: only slice K of N of the frames (a lossless kind), to be joined with --join", addPart},
+    {"--join", "Join the slices PART… (in their order K) into OUT (.mkv by stream copy, .mp4 encoded once, .png) "
+               "and end", addJoin},
     {"--new",
      "Make a starter show in DIR (a new or empty folder) and end: a script with every section, music, a skin, a "
      "model; play it with --script",

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Options {
     bool windowed = false;      // a window, without asking
@@ -21,6 +22,8 @@ struct Options {
     int fps = 60;
     bool haveFrom = false, haveTo = false;
     float from = 0, to = 0;     // music times of the capture
+    int part = 0, parts = 0;    // --part K/N: slice K of N of the capture's frames (0: the whole)
+    std::vector<std::string> join;   // --join OUT PART…: the output, then the slices
     bool makeNew = false;       // --new DIR: make a starter show there and end
     std::string newShow;
     std::string syncHost;       // --sync HOST:PORT: a sync-tracker editor (author mode)

@@ -23,10 +23,10 @@ namespace {
 // FFV1 version 3 with slices encodes on every core and checks each slice with a CRC.
 // A picture-sequence kind needs a muxer of its own for the sound.
 constexpr OutputKind kKinds[] = {
-    {"mp4", "H.264 + AAC", false, "mp4", "libx264", "preset=veryfast:crf=18", "yuv420p", "aac", nullptr, true},
+    {"mp4", "H.264 + AAC", false, "mp4", "libx264", "preset=veryfast:crf=18", "yuv420p", "aac", nullptr, true, false},
     {"mkv", "lossless FFV1 + FLAC", false, "matroska", "ffv1", "level=3:slices=4:slicecrc=1:g=1", "bgr0", "flac",
-     nullptr, false},
-    {"png", "numbered pictures + a WAV", true, "image2", "png", "", "rgb24", "pcm_s16le", "wav", false},
+     nullptr, false, true},
+    {"png", "numbered pictures + a WAV", true, "image2", "png", "", "rgb24", "pcm_s16le", "wav", false, true},
 };
 
 // Every row names its extension, its words, its muxer and codecs; a picture-sequence row names
@@ -218,6 +218,13 @@ bool chooseTarget(const std::string& path, CaptureTarget& target, std::string& e
     error = "Cannot capture to \"" + path + "\": unknown kind of file (use " + extensions() +
             ", a pattern such as shot-%05d." + pictures + ", or a folder ending in /).";
     return false;
+}
+
+std::string losslessKindsInWords() {
+    std::string words;
+    for (const OutputKind& k : kKinds)
+        if (k.lossless) words += (words.empty() ? "." : " or .") + std::string(k.name) + " (" + k.inWords + ")";
+    return words;
 }
 
 std::string kindsInWords() {

@@ -28,6 +28,7 @@ struct OutputKind {
     const char* audioCodec;
     const char* audioMuxer;    // null: the audio goes into the same file as the video
     bool evenSize;             // the picture's chroma is halved: width and height must be even
+    bool lossless;             // the pictures and the sound exactly as drawn: a slice may be one
 };
 
 struct CaptureTarget {
@@ -39,6 +40,9 @@ struct CaptureTarget {
     std::string audioPart;
     std::string folderToMake;  // a folder named with a trailing slash that does not exist yet
 };
+
+// The lossless kinds, for messages: ".mkv (lossless FFV1 + FLAC) or .png (…)".
+std::string losslessKindsInWords();
 
 // The kinds of output as --help lists them: ".mp4 (H.264 + AAC), ..., or .png (...)".
 std::string kindsInWords();

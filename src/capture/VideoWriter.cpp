@@ -275,6 +275,7 @@ bool VideoWriter::start(const std::string& path, int width, int height, int fps,
         return false;
     if (!w.openVideo(fps) || (audioSampleRate > 0 && !w.openAudio(audioSampleRate))) return false;
 
+    if (!comment_.empty()) av_dict_set(&w.audioFile->metadata, "comment", comment_.c_str(), 0);
     AVDictionary* settings = nullptr;
     av_dict_set(&settings, "start_number", "0", 0);  // frame files are numbered by frame index
     int status = avformat_write_header(w.videoFile, &settings);

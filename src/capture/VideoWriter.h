@@ -21,6 +21,9 @@ public:
     VideoWriter& operator=(const VideoWriter&) = delete;
     ~VideoWriter();  // abort() unless finished
 
+    // A comment in the file that holds the sound (a slice's tag, SliceTag.h), for the next open().
+    void setComment(const std::string& text) { comment_ = text; }
+
     // A sample rate of 0 writes no sound. On failure error() names the file and says why.
     bool open(const std::string& path, int width, int height, int fps, int audioSampleRate = 44100,
               int channels = 2);
@@ -50,6 +53,7 @@ private:
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    std::string comment_;
 };
 
 }  // namespace capture

@@ -59,6 +59,10 @@ int DemoEngine::historyFrames() const {
     return std::max(feedback, std::min(HISTORY_MAX, int(std::ceil(std::log(1.0 / 256.0) / std::log(double(kept))))));
 }
 
+void DemoEngine::clearLayerImages() {
+    for (FlashObject& layer : layers) layer.renderTarget().clearImage();
+}
+
 void DemoEngine::rememberStartState() {
     for (int i = 0; i < FLASH_COUNT; ++i) flashStart[i] = flashes[i].settings();
     for (int i = 0; i < SKIN_COUNT; ++i) skinStart[i] = skins[i].settings();

@@ -144,6 +144,8 @@ public:
     // How many frames a layer in use remembers visibly (its trail fades under 1/256 after them):
     // frames drawn before a jump's time so its picture holds what a run would have. 0: none.
     int historyFrames() const;
+    // Every layer's picture black, as before its first frame (a capture's pre-draw starts there).
+    void clearLayerImages();
     // Every switch, fader, layer and the scene engine back to how the script starts them.
     void resetToStartState();
     // Remembers the 2D objects' settings as the script made them (after loading them).

@@ -59,6 +59,14 @@ TEST(Options, EachRowSetsItsField) {
         EXPECT_TRUE(k.check);
         EXPECT_EQ(k.checkFile, args.size() == 1 ? "demotest.xml" : args.size() == 3 ? "x/a.xml" : "b.xml");
     }
+    Options p;
+    ASSERT_EQ(parse({"--part", "3/4", "--capture", "s3.png"}, p), -1);
+    EXPECT_EQ(p.part, 3);
+    EXPECT_EQ(p.parts, 4);
+    Options j;
+    ASSERT_EQ(parse({"--join", "out.mp4", "s1.mkv", "s2.mkv"}, j), -1);
+    EXPECT_EQ(j.join, (std::vector<std::string>{"out.mp4", "s1.mkv", "s2.mkv"}));
+
     Options n;
     ASSERT_EQ(parse({"--new", "myshow"}, n), -1);
     EXPECT_TRUE(n.makeNew);
@@ -102,6 +110,13 @@ TEST(Options, AWrongValueIsOneLineNamingItAndStatusTwo) {
         {{"--author", "--sync", "host:70000"}, "'70000' is not a port"},
         {{"--author", "--sync", ":1338"}, "names no host"},
         {{"--author", "--sync", "[::1]1338"}, "is not [ADDRESS]:PORT"},
+        {{"--capture", "s.mkv", "--part", "0/4"}, "--part: '0/4' is not K/N"},
+        {{"--capture", "s.mkv", "--part", "5/4"}, "--part: '5/4' is not K/N"},
+        {{"--capture", "s.mkv", "--part", "1/-4"}, "--part: '1/-4' is not K/N"},
+        {{"--capture", "s.mkv", "--part", "1/99999999999"}, "--part"},
+        {{"--part", "1/4"}, "--part: needs --capture"},
+        {{"--capture", "s.mp4", "--part", "1/4"}, "--part: a slice must be lossless to be joined: .mkv"},
+        {{"--join", "out.mkv"}, "--join"},
     };
     for (const auto& w : wrong) {
         Options o;

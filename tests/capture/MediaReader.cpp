@@ -70,6 +70,7 @@ private:
         sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, out, stride);
         if (media_.frames == 0) media_.first = rgb;
         media_.frameHashes.push_back(hashBytes(rgb));
+        if (frame_->width * frame_->height <= 320 * 240) media_.pictures.push_back(rgb);
         media_.last = std::move(rgb);
         ++media_.frames;
     }

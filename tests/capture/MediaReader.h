@@ -14,6 +14,7 @@ struct Media {
     int frames = 0;
     std::vector<uint8_t> first, last;   // RGB, top row first
     std::vector<uint64_t> frameHashes;  // one per frame, to compare whole captures
+    std::vector<std::vector<uint8_t>> pictures;   // every frame (RGB, top row first) of a capture up to 320x240
     int sampleRate = 0, channels = 0;
     std::vector<int16_t> samples;       // interleaved
 };
