@@ -93,7 +93,7 @@ float neighbourEvent(const DemoEngine& engine, float now, bool forward) {
     return best < 0 ? 0.0f : best;
 }
 
-enum class Transport { Pause, Seek, Event, Restart, Speed, Hud, Strip, Screenshot };
+enum class Transport { Pause, Seek, Event, Restart, Speed, Hud, Strip, Screenshot, Record };
 struct TransportKey {
     int key;
     Transport act;
@@ -106,7 +106,7 @@ const TransportKey kTransportKeys[] = {
     {platform::VK_NEXT, Transport::Event, 1},   {platform::VK_F1 + 4, Transport::Restart, 0},
     {platform::VK_OEM_MINUS, Transport::Speed, -1}, {platform::VK_OEM_PLUS, Transport::Speed, 1},
     {platform::VK_F1, Transport::Hud, 0},           {platform::VK_F1 + 1, Transport::Strip, 0},
-    {platform::VK_F1 + 7, Transport::Screenshot, 0},
+    {platform::VK_F1 + 7, Transport::Screenshot, 0}, {platform::VK_F12, Transport::Record, 0},
 };
 
 void notePlayed(void* state, const char* name, float musicTime) {
@@ -136,6 +136,21 @@ const std::string& lastError(const AuthorState& state) { return state.error; }
 float speed(const AuthorState& state) { return kSpeeds[state.speedIndex]; }
 bool paused(const AuthorState& state) { return state.isPaused; }
 double showClockMs(const AuthorState& state) { return state.clockMs; }
+
+void setPaused(AuthorState& state, DemoEngine& engine, bool pause) {
+    if (state.isPaused == pause) return;
+    state.isPaused = pause;
+    applyClock(state, engine);
+    platform::warn("author", "%s at %.2f", pause ? "paused" : "playing", double(engine.frameTime().musicTime));
+}
+
+void setSpeed(AuthorState& state, DemoEngine& engine, float factor) {
+    int nearest = 0;
+    for (int i = 0; i < int(sizeof kSpeeds / sizeof kSpeeds[0]); ++i)
+        if (std::fabs(kSpeeds[i] - factor) < std::fabs(kSpeeds[nearest] - factor)) nearest = i;
+    state.speedIndex = nearest;
+    applyClock(state, engine);
+}
 
 void seekTo(DemoEngine& engine, float musicTime) {
     const float t = engine.withinMusic(musicTime);
@@ -228,17 +243,14 @@ void frame(AuthorState& state, DemoEngine& engine, const bool* keys, const bool*
         if (!pressed[k.key] || shift) continue;
         const float now = engine.frameTime().musicTime;
         switch (k.act) {
-            case Transport::Pause:
-                state.isPaused = !state.isPaused;
-                applyClock(state, engine);
-                platform::warn("author", "%s at %.2f", state.isPaused ? "paused" : "playing", double(now));
-                break;
+            case Transport::Pause: setPaused(state, engine, !state.isPaused); break;
             case Transport::Seek: seekTo(engine, now + k.amount); break;
             case Transport::Event: seekTo(engine, neighbourEvent(engine, now, k.amount > 0)); break;
             case Transport::Restart: seekTo(engine, engine.startTime); break;
             case Transport::Hud: state.hudOn = !state.hudOn; break;
             case Transport::Strip: state.stripOn = !state.stripOn; break;
             case Transport::Screenshot: state.screenshotAsked = true; break;
+            case Transport::Record: state.recorder.toggle(engine); break;
             case Transport::Speed: {
                 const int last = int(sizeof kSpeeds / sizeof kSpeeds[0]) - 1;
                 int& speedIndex = state.speedIndex;

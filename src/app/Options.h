@@ -22,6 +22,9 @@ struct Options {
     float from = 0, to = 0;     // music times of the capture
     bool makeNew = false;       // --new DIR: make a starter show there and end
     std::string newShow;
+    std::string osc;            // --osc [ADDRESS:]PORT: OSC over UDP (empty: none)
+    bool midi = false;          // --midi [PORT-NAME]: the virtual port "Lumo", or the named one
+    std::string midiPort;
 };
 
 // Reads the command line into `out`. Returns -1 to go on with the show, or the status to end

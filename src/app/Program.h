@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/AuthorMode.h"
+#include "control/LiveControl.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "fx/Canvas.h"
 #include "twod/Scene2D.h"
@@ -46,6 +47,7 @@ struct Program {
     Canvas canvas;          // the show's picture when the window is not its size (goes first)
     bool author = false;    // author mode: its display, transport keys and clock (AuthorMode.h)
     author::AuthorState authorState;   // after the engine: gone before the font its display uses
+    control::LiveControl live;         // --osc, --midi: the performers' controls
     bool warmUp = true;     // the warm-up drawing after loading (a benchmark measures without it)
     // The keys of the current pass: held ones and quick taps since the last pass.
     bool passKeys[256] = {};

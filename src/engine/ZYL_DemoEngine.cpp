@@ -58,6 +58,7 @@ bool DemoEngine::loadShow(const script::Copy& copy, const std::function<bool()>&
         rememberStartState();
         fitObjectsToPicture();
         loadGreetingsAndKeys(copy.doc);
+        loadControls(copy.doc);
     }
     {
         Span meshes(Stage::SceneMeshes);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "control/ControlMap.h"
 #include "engine/FrameTime.h"
 #include "engine/keys/KeyMap.h"
 #include "sound/Spectrum.h"
@@ -69,6 +70,8 @@ public:
     void loadGreetings(const TiXmlDocument& script);
     void loadKeyMap(const TiXmlDocument& script);
     void loadGreetingsAndKeys(const TiXmlDocument& script);
+    // The <controls> section (src/control): after the keys, whose actions it shares.
+    void loadControls(const TiXmlDocument& script);
     // The scene engine reads its section from the script's text as read (one that cannot take a
     // text reads `scriptFile` again).
     void loadScenes(const std::string& scriptText);
@@ -234,6 +237,8 @@ public:
     double tracksRowsPerBeat = 8;
     // The <tracks> section's document (its `file`, a name in the show's folder), empty without.
     std::string tracksFile;
+    // The performers' controls: OSC addresses and MIDI messages mapped to tracks and actions.
+    control::ControlMap controls;
     // The music's spectrum and waveform at the pass's time (shader layers' `audio` channel).
     sound::Spectrum spectrum;
     // The show time at which the tracks' row is `row` (a seek to a row: the editor, F5).
