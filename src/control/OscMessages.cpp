@@ -67,7 +67,11 @@ bool readMessage(const uint8_t* data, size_t size, const ControlMap& map, InputQ
         ++counts.unmapped;
         return true;
     }
-    if (control->to.action >= 0) return queue.push({InputKind::Action, &control->to, 1.0f}), true;
+    if (control->to.action >= 0) {
+        // A button's release sends 0: only its press acts (a message without a number presses too).
+        if (!numeric || value != 0) queue.push({InputKind::Action, &control->to, 1.0});
+        return true;
+    }
     if (!numeric) return false;   // a track's message carries its value
     return queue.push({InputKind::Track, &control->to, value}), true;
 }

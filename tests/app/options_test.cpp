@@ -59,6 +59,16 @@ TEST(Options, EachRowSetsItsField) {
         EXPECT_TRUE(k.check);
         EXPECT_EQ(k.checkFile, args.size() == 1 ? "demotest.xml" : args.size() == 3 ? "x/a.xml" : "b.xml");
     }
+    // --osc: loopback unless an address is given; --midi with or without a port's name.
+    Options m;
+    ASSERT_EQ(parse({"--osc", "0.0.0.0:9000", "--midi"}, m), -1);
+    EXPECT_EQ(m.osc, "0.0.0.0:9000");
+    EXPECT_TRUE(m.midi);
+    EXPECT_EQ(m.midiPort, "");
+    Options m2;
+    ASSERT_EQ(parse({"--midi", "nanoKONTROL", "--osc", "9000"}, m2), -1);
+    EXPECT_EQ(m2.midiPort, "nanoKONTROL");
+    EXPECT_EQ(m2.osc, "9000");
     Options n;
     ASSERT_EQ(parse({"--new", "myshow"}, n), -1);
     EXPECT_TRUE(n.makeNew);
@@ -80,6 +90,9 @@ TEST(Options, AWrongValueIsOneLineNamingItAndStatusTwo) {
         {{"--start", "nan"}, "--start"},
         {{"--fps", "0"}, "--fps"},
         {{"--bogus"}, "--bogus"},
+        {{"--osc", "90000"}, "lumo: --osc: '90000' is not [ADDRESS:]PORT with a port 0-65535 (see lumo --help)\n"},
+        {{"--osc", "1.2.3:9000"}, "lumo: --osc: '1.2.3:9000' is not [ADDRESS:]PORT with an IPv4 address"},
+        {{"--osc", "127.0.0.1:"}, "--osc"},
     };
     for (const auto& w : wrong) {
         Options o;

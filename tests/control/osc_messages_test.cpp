@@ -52,6 +52,10 @@ TEST_F(ControlTest, AnyMessageToAnActionIsOnePress) {
     EXPECT_EQ(queue.items[0].kind, InputKind::Action);
     applyQueue();
     EXPECT_TRUE(engine->flashOn[0]);
+    // A button's release (its first number 0) presses nothing; any other number does.
+    for (const auto& m : {oscMessage("/flash", "f", {0}), oscMessage("/flash", "f", {1}), oscMessage("/flash", "s")})
+        ASSERT_TRUE(read(this, m, queue, counts, engine->controls));
+    EXPECT_EQ(queue.count, 2);
 }
 
 TEST_F(ControlTest, BuiltInAddressesReachTheTransport) {

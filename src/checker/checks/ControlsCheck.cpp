@@ -20,7 +20,10 @@ namespace {
     {"track", Form::Text, 0, 0, int(tracks::kMaxNameBytes)}, {"action", Form::Text}, {"target", Form::Text}, \
         {"amount", Form::Decimal, -1, 1}, {"record", Form::Text}
 
-const AttributeRule kOsc[] = {{"path", Form::Text, 0, 0, int(control::kMaxPathBytes)}, CONTROL_TARGET_RULES};
+const AttributeRule kOsc[] = {{"path", Form::Text, 0, 0, int(control::kMaxPathBytes)},
+                              {"min", Form::Decimal},
+                              {"max", Form::Decimal},
+                              CONTROL_TARGET_RULES};
 const AttributeRule kMidi[] = {
     {"cc", Form::Integer, 0, 127},      {"note", Form::Integer, 0, 127}, {"bend", Form::Text},
     {"channel", Form::Integer, 1, 16},  {"bits", Form::Integer, 7, 14},  {"min", Form::Decimal},
