@@ -24,6 +24,15 @@ uint32_t bigEndian32(const uint8_t* p) {
 
 bool isBundle(const uint8_t* data, size_t size) { return size >= 8 && std::memcmp(data, "#bundle", 8) == 0; }
 
+// A value of type T where liblo's argument starts (it lies in the packet, 4-byte aligned only,
+// so it is copied out rather than read through the union).
+template <class T>
+double argumentAs(const lo_arg* arg) {
+    T value;
+    std::memcpy(&value, static_cast<const void*>(arg), sizeof value);
+    return double(value);
+}
+
 // The first numeric argument of a message (int, float, double, 64-bit int, true, false).
 bool firstNumber(lo_message message, double& out) {
     const char* types = lo_message_get_types(message);
@@ -31,10 +40,10 @@ bool firstNumber(lo_message message, double& out) {
     const int argc = lo_message_get_argc(message);
     for (int i = 0; types && argv && i < argc && types[i]; ++i) {
         switch (types[i]) {
-            case LO_INT32: out = argv[i]->i; return true;
-            case LO_FLOAT: out = argv[i]->f; return true;
-            case LO_DOUBLE: out = argv[i]->d; return true;
-            case LO_INT64: out = double(argv[i]->h); return true;
+            case LO_INT32: out = argumentAs<int32_t>(argv[i]); return true;
+            case LO_FLOAT: out = argumentAs<float>(argv[i]); return true;
+            case LO_DOUBLE: out = argumentAs<double>(argv[i]); return true;
+            case LO_INT64: out = argumentAs<int64_t>(argv[i]); return true;
             case LO_TRUE: out = 1; return true;
             case LO_FALSE: out = 0; return true;
             default: break;

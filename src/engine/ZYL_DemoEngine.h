@@ -48,7 +48,7 @@ public:
     // the command line); `afterHeader`, when given (start-up: the language, the window, the
     // loading picture and initialise, which need the header); the scene engine's interactive
     // switch and its section; the 2D objects, remembered as the start state and fitted to the
-    // picture; the greetings and keys; the scene engine's pre-cache; the timeline. The music is
+    // picture; the greetings, keys and controls; the scene engine's pre-cache; the timeline. The music is
     // the caller's: start-up and F9 start it at the start time, the author's reload keeps the
     // time. False when afterHeader is (nothing more is loaded then).
     bool loadShow(const script::Copy& copy, const std::function<bool()>& afterHeader = nullptr);
