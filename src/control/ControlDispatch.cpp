@@ -12,7 +12,8 @@ namespace {
 // The track a mapping names: its index while the set still has it there, else looked up again
 // (the set may have been loaded again since the map was read).
 tracks::Track* trackOf(DemoEngine& engine, const Mapping& m, size_t& index) {
-    if (m.track >= 0 && size_t(m.track) < engine.tracks.size() && engine.tracks.at(size_t(m.track)).name() == m.trackName) {
+    const bool stillThere = m.track >= 0 && size_t(m.track) < engine.tracks.size();
+    if (stillThere && engine.tracks.at(size_t(m.track)).name() == m.trackName) {
         index = size_t(m.track);
         return &engine.tracks.at(index);
     }
@@ -37,7 +38,8 @@ void apply(const InputQueue& queue, DemoEngine& engine, Transport* transport, Re
                 }
                 track->setLive(float(in.value));
                 if (recorder && recorder->armed())
-                    recorder->note(engine.tracks, index, float(in.value), in.mapping->feel, engine.frameTime().trackRow);
+                    recorder->note(engine.tracks, index, float(in.value), in.mapping->feel,
+                                   engine.frameTime().trackRow);
                 break;
             }
             case InputKind::Action: {

@@ -11,7 +11,8 @@ MidiPort::~MidiPort() = default;
 bool MidiPort::open(const std::string& portName, std::string& error) {
     in_.reset();
     if (access(kSequencerDevice, R_OK | W_OK) != 0) {
-        error = std::string("no ALSA sequencer on this machine (no ") + kSequencerDevice + "): the show plays without MIDI";
+        error = std::string("no ALSA sequencer on this machine (no ") + kSequencerDevice +
+                "): the show plays without MIDI";
         return false;
     }
     try {

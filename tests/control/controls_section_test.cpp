@@ -55,7 +55,8 @@ TEST_F(ControlTest, RowsTheShowCannotUseAreSkippedWithTheirLine) {
     };
     std::string rows;
     for (const auto& b : kBad) rows += std::string(b.row) + "\n";
-    const std::string text = said([&] { load("<controls>\n" + rows + "<osc path=\"/ok\" track=\"ok\"/>\n</controls>\n"); });
+    rows += "<osc path=\"/ok\" track=\"ok\"/>\n";
+    const std::string text = said([&] { load("<controls>\n" + rows + "</controls>\n"); });
     int line = 9;   // <controls> is on line 8
     for (const auto& b : kBad) {
         const std::string expected = "demotest.xml:" + std::to_string(line++) + ": " + b.says;
@@ -67,7 +68,8 @@ TEST_F(ControlTest, RowsTheShowCannotUseAreSkippedWithTheirLine) {
 
 TEST_F(ControlTest, TheMapHoldsItsBoundAndSaysTheRest) {
     std::string rows;
-    for (int i = 0; i < control::kMaxControls + 2; ++i) rows += "<osc path=\"/p" + std::to_string(i) + "\" track=\"t\"/>\n";
+    for (int i = 0; i < control::kMaxControls + 2; ++i)
+        rows += "<osc path=\"/p" + std::to_string(i) + "\" track=\"t\"/>\n";
     const std::string text = said([&] { load("<controls>\n" + rows + "</controls>\n"); });
     EXPECT_EQ(engine->controls.oscCount, control::kMaxControls);
     EXPECT_NE(text.find("skipped: the map holds 256 <osc> controls"), std::string::npos) << text;

@@ -60,8 +60,8 @@ void checkOsc(const TiXmlElement& e, std::vector<std::string>& paths, CheckedScr
     checkAttributes(e, table(kOsc), report);
     const char* path = e.Attribute("path");
     if (const char* problem = control::oscPathProblem(path)) {
-        report.error(path ? lineOf(e, "path") : e.Row(), "<osc> path '%s' is no OSC address of the map: %s", path ? path : "",
-                     problem);
+        report.error(path ? lineOf(e, "path") : e.Row(), "<osc> path '%s' is no OSC address of the map: %s",
+                     path ? path : "", problem);
         return;
     }
     for (int i = 0; i < control::kBuiltInAddressCount; ++i)
@@ -86,7 +86,8 @@ void checkMidi(const TiXmlElement& e, CheckedScript& script, CheckReport& report
     int kinds = 0;
     for (int i = 0; i < control::kMidiKindCount; ++i) kinds += e.Attribute(control::kMidiKinds[i].attribute) != nullptr;
     if (kinds != 1) {
-        report.error(e.Row(), "<midi> is one of cc=\"N\", note=\"N\" or bend=\"1\" (it has %d): the show skips it", kinds);
+        report.error(e.Row(), "<midi> is one of cc=\"N\", note=\"N\" or bend=\"1\" (it has %d): the show skips it",
+                     kinds);
         return;
     }
     if (!e.Attribute("channel"))

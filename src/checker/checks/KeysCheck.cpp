@@ -161,12 +161,14 @@ void checkKeyAction(const TiXmlElement& e, CheckedScript& script, CheckReport& r
         report.warning(lineOf(e, "amount"), "<%s> amount is read for blur and strength only; ignored here", e.Value());
     const char* target = e.Attribute("target");
     if (action.target == KeyTarget::None) {
-        if (target) report.warning(lineOf(e, "target"), "<%s> action %s takes no target: '%s' is ignored", e.Value(), action.name, target);
+        if (target)
+            report.warning(lineOf(e, "target"), "<%s> action %s takes no target: '%s' is ignored", e.Value(),
+                           action.name, target);
         return;
     }
     if (!target || !*target) {
-        report.error(e.Row(), "<%s> action %s needs a target (the %s it acts on): the show skips it", e.Value(), action.name,
-                     targetKindName(action.target));
+        report.error(e.Row(), "<%s> action %s needs a target (the %s it acts on): the show skips it", e.Value(),
+                     action.name, targetKindName(action.target));
         return;
     }
     if (std::strlen(target) > size_t(targetLongest(action.target))) {
