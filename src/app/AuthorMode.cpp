@@ -98,7 +98,7 @@ float neighbourEvent(const DemoEngine& engine, float now, bool forward) {
     return best < 0 ? 0.0f : best;
 }
 
-enum class Transport { Pause, Seek, Event, Restart, Speed, Hud, Strip, Problems, Screenshot };
+enum class Transport { Pause, Seek, Event, Restart, Speed, Hud, Strip, Problems, Screenshot, Record };
 struct TransportKey {
     int key;
     Transport act;
@@ -112,7 +112,7 @@ const TransportKey kTransportKeys[] = {
     {platform::VK_OEM_MINUS, Transport::Speed, -1}, {platform::VK_OEM_PLUS, Transport::Speed, 1},
     {platform::VK_F1, Transport::Hud, 0},           {platform::VK_F1 + 1, Transport::Strip, 0},
     {platform::VK_F1 + 2, Transport::Problems, 0},
-    {platform::VK_F1 + 7, Transport::Screenshot, 0},
+    {platform::VK_F1 + 7, Transport::Screenshot, 0}, {platform::VK_F12, Transport::Record, 0},
 };
 
 void notePlayed(void* state, const char* name, float musicTime) {
@@ -142,6 +142,21 @@ const std::string& lastError(const AuthorState& state) { return state.error; }
 float speed(const AuthorState& state) { return kSpeeds[state.speedIndex]; }
 bool paused(const AuthorState& state) { return state.isPaused; }
 double showClockMs(const AuthorState& state) { return state.clockMs; }
+
+void setPaused(AuthorState& state, DemoEngine& engine, bool pause) {
+    if (state.isPaused == pause) return;
+    state.isPaused = pause;
+    applyClock(state, engine);
+    platform::warn("author", "%s at %.2f", pause ? "paused" : "playing", double(engine.frameTime().musicTime));
+}
+
+void setSpeed(AuthorState& state, DemoEngine& engine, float factor) {
+    int nearest = 0;
+    for (int i = 0; i < int(sizeof kSpeeds / sizeof kSpeeds[0]); ++i)
+        if (std::fabs(kSpeeds[i] - factor) < std::fabs(kSpeeds[nearest] - factor)) nearest = i;
+    state.speedIndex = nearest;
+    applyClock(state, engine);
+}
 
 void seekTo(DemoEngine& engine, float musicTime) {
     const float t = engine.withinMusic(musicTime);
@@ -276,6 +291,7 @@ void frame(AuthorState& state, DemoEngine& engine, const bool* keys, const bool*
             case Transport::Strip: state.stripOn = !state.stripOn; break;
             case Transport::Problems: state.problemsOn = !state.problemsOn; break;
             case Transport::Screenshot: state.screenshotAsked = true; break;
+            case Transport::Record: state.recorder.toggle(engine); break;
             case Transport::Speed: {
                 const int last = int(sizeof kSpeeds / sizeof kSpeeds[0]) - 1;
                 int& speedIndex = state.speedIndex;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checker/CheckReport.h"
+#include "control/Recorder.h"
 #include "files/ShowFolder.h"
 #include "overlay/FrameTimer.h"
 #include "overlay/HudInfo.h"
@@ -49,6 +50,7 @@ struct AuthorState {
     std::string error;           // the last reload error, empty when the script read well
     int speedIndex = NORMAL_SPEED;
     bool isPaused = false;
+    control::Recorder recorder;  // F12: live values recorded into tracks
 };
 
 // Starts watching the script and the files it names.
@@ -72,6 +74,11 @@ double showClockMs(const AuthorState& state);
 // rate shown.
 void afterRender(AuthorState& state, DemoEngine& engine, const FrameTime& frame, double wallMs, int windowWidth,
                  int windowHeight);
+
+// Pauses or plays on, and takes the nearest playback speed to `factor` (0.25x to 2x), as the
+// transport keys do (the built-in OSC addresses /lumo/pause and /lumo/speed).
+void setPaused(AuthorState& state, DemoEngine& engine, bool paused);
+void setSpeed(AuthorState& state, DemoEngine& engine, float factor);
 
 // Moves the show to a music time (kept within the music), music and state together.
 void seekTo(DemoEngine& engine, float musicTime);

@@ -10,6 +10,7 @@
 #include "capture/CaptureTarget.h"
 #include "tracks/SyncClient.h"
 #include "capture/SliceTag.h"
+#include "control/OscPort.h"
 
 #ifndef LUMO_VERSION
 #define LUMO_VERSION "1.1"
@@ -26,7 +27,8 @@ const char* const kAuthorKeysHelp =
     "  F1               heads-up display on / off\n"
     "  F2               timeline strip on / off (click it to seek)\n"
     "  F3               the script's problems (the checker's, at every reload) on / off\n"
-    "  F8               screenshot of the frame, beside the script, named by music time\n";
+    "  F8               screenshot of the frame, beside the script, named by music time\n"
+    "  F12              record live values into tracks / stop and save them (with --osc or --midi)\n";
 
 namespace {
 
@@ -234,6 +236,31 @@ CLI::Option* addSync(CLI::App& app, const OptionRow& row, Options& out) {
                   row.help)
         ->type_name("HOST:PORT");
 }
+CLI::Option* addOsc(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option_function<std::string>(
+                  row.name,
+                  [&out](const std::string& spec) {
+                      std::string address, error;
+                      int port = 0;
+                      if (!control::parseListenAddress(spec, address, port, error))
+                          throw CLI::ValidationError("--osc", error);
+                      out.osc = spec;
+                  },
+                  row.help)
+        ->type_name("[ADDRESS:]PORT");
+}
+CLI::Option* addMidi(CLI::App& app, const OptionRow& row, Options& out) {
+    return app.add_option(
+                  row.name,
+                  [&out](const CLI::results_t& name) {
+                      out.midi = true;
+                      out.midiPort = name.empty() ? std::string() : name[0];
+                      return true;
+                  },
+                  row.help)
+        ->expected(0, 1)
+        ->type_name("PORT-NAME");
+}
 
 constexpr OptionRow kOptions[] = {
     {"--windowed", "Open a window (resizable; the picture follows, letterboxed), without asking", addWindowed},
@@ -262,6 +289,11 @@ constexpr OptionRow kOptions[] = {
      "model; play it with --script",
      addNew},
     {"--check", "Check a script (default demotest.xml) and end", addCheck},
+    {"--osc",
+     "Take OSC messages over UDP on PORT (the script's <controls>, /lumo/seek, /lumo/pause, /lumo/speed, /lumo/row); "
+     "only from this machine unless an ADDRESS is given (0.0.0.0: every network)",
+     addOsc},
+    {"--midi", "Take MIDI from a virtual port called Lumo, or from the port named (ALSA sequencer)", addMidi},
 };
 
 // Every row is a long option with its help and its function, and no two share a name.

@@ -28,6 +28,9 @@ struct Options {
     std::string newShow;
     std::string syncHost;       // --sync HOST:PORT: a sync-tracker editor (author mode)
     uint16_t syncPort = 0;      // 0: no editor
+    std::string osc;            // --osc [ADDRESS:]PORT: OSC over UDP (empty: none)
+    bool midi = false;          // --midi [PORT-NAME]: the virtual port "Lumo", or the named one
+    std::string midiPort;
 };
 
 // Reads the command line into `out`. Returns -1 to go on with the show, or the status to end

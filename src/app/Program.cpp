@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/LiveTransport.h"
 #include "app/Options.h"
 #include "engine/script/ScriptCopy.h"
 #include "files/ShowFolder.h"
@@ -212,6 +213,7 @@ int Program::start(const Options& options, uint32_t expectedScriptSum, Screen sc
         sync = std::make_unique<SyncLink>(engine, authorState, tracks::SyncAddress{options.syncHost, options.syncPort});
         sync->start(platform::tickMs());
     }
+    if (!fixed) live.open(options.osc, options.midi, options.midiPort);
     return STARTED;
 }
 
@@ -219,6 +221,7 @@ bool Program::frame(FrameEnd end) {
     // The pass's one time, from the show's one source: the author's clock while it holds the
     // time, the music, or the clock (real time, or the capture's frames) of a show without music.
     const double clockMs = platform::tickMs();
+    if (live.active()) livePass(*this, clockMs);   // what performers sent shows in this frame
     const FrameTime now = engine.clockNow(clockMs);
     const bool done = engine.pacedUpdatesUntil(now);
     // The music may have come round in the paced updates: the picture is drawn at the time the

@@ -6,6 +6,7 @@
 
 #include "app/AuthorMode.h"
 #include "app/SyncLink.h"
+#include "control/LiveControl.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "fx/Canvas.h"
 #include "twod/Scene2D.h"
@@ -49,6 +50,7 @@ struct Program {
     bool author = false;    // author mode: its display, transport keys and clock (AuthorMode.h)
     author::AuthorState authorState;   // after the engine: gone before the font its display uses
     std::unique_ptr<SyncLink> sync;     // --sync: the editor's link (author mode), after what it uses
+    control::LiveControl live;         // --osc, --midi: the performers' controls
     bool warmUp = true;     // the warm-up drawing after loading (a benchmark measures without it)
     // The keys of the current pass: held ones and quick taps since the last pass.
     bool passKeys[256] = {};

@@ -77,6 +77,7 @@ int checkDocument(const char* path, CheckReport& report) {
     checkDrawingOrder(*project, script, report);
     checkGreetings(*project, report);
     checkKeys(*project, script, report);
+    checkControls(*project, script, report);
     reportUnusedObjects(script, report);
     return filesChecked(script);
 }

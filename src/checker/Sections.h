@@ -27,6 +27,10 @@ void checkDrawingOrder(const TiXmlElement& project, CheckedScript& script, Check
 void checkGreetings(const TiXmlElement& project, CheckReport& report);
 // The <keys> section of the project: after the objects and the scene engine's names are known.
 void checkKeys(const TiXmlElement& project, CheckedScript& script, CheckReport& report);
+// A key's or a control's action and target, as the show reads them (one table for both).
+void checkKeyAction(const TiXmlElement& e, CheckedScript& script, CheckReport& report);
+// The <controls> section: OSC addresses and MIDI messages mapped to tracks and actions.
+void checkControls(const TiXmlElement& project, CheckedScript& script, CheckReport& report);
 // Objects that no FX entry names and no interactive key reaches.
 void reportUnusedObjects(CheckedScript& script, CheckReport& report);
 
@@ -38,5 +42,6 @@ void objectWords(Vocabulary& words);
 void sceneWords(Vocabulary& words);
 void greetingsWords(Vocabulary& words);
 void keyWords(Vocabulary& words);
+void controlWords(Vocabulary& words);
 
 }  // namespace checker

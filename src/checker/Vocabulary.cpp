@@ -13,7 +13,7 @@ struct SectionRow {
 };
 const SectionRow kSections[] = {
     {"engineDEMO", headerWords}, {"engine2D", objectWords}, {"engine3D", sceneWords},
-    {"greetings", greetingsWords}, {"keys", keyWords},
+    {"greetings", greetingsWords}, {"keys", keyWords}, {"controls", controlWords},
 };
 
 }  // namespace

@@ -59,6 +59,7 @@ bool DemoEngine::loadShow(const script::Copy& copy, const std::function<bool()>&
         rememberStartState();
         fitObjectsToPicture();
         loadGreetingsAndKeys(copy.doc);
+        loadControls(copy.doc);
     }
     {
         Span meshes(Stage::SceneMeshes);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "control/ControlMap.h"
 #include "engine/FrameTime.h"
 #include "engine/keys/KeyMap.h"
 #include "shaders/ShaderLayers.h"
@@ -48,7 +49,7 @@ public:
     // the command line); `afterHeader`, when given (start-up: the language, the window, the
     // loading picture and initialise, which need the header); the scene engine's interactive
     // switch and its section; the 2D objects, remembered as the start state and fitted to the
-    // picture; the greetings and keys; the scene engine's pre-cache; the timeline. The music is
+    // picture; the greetings, keys and controls; the scene engine's pre-cache; the timeline. The music is
     // the caller's: start-up and F9 start it at the start time, the author's reload keeps the
     // time. False when afterHeader is (nothing more is loaded then).
     bool loadShow(const script::Copy& copy, const std::function<bool()>& afterHeader = nullptr);
@@ -70,6 +71,8 @@ public:
     void loadGreetings(const TiXmlDocument& script);
     void loadKeyMap(const TiXmlDocument& script);
     void loadGreetingsAndKeys(const TiXmlDocument& script);
+    // The <controls> section (src/control): after the keys, whose actions it shares.
+    void loadControls(const TiXmlDocument& script);
     // The scene engine reads its section from the script's text as read (one that cannot take a
     // text reads `scriptFile` again).
     void loadScenes(const std::string& scriptText);
@@ -239,6 +242,8 @@ public:
     double tracksRowsPerBeat = 8;
     // The <tracks> section's document (its `file`, a name in the show's folder), empty without.
     std::string tracksFile;
+    // The performers' controls: OSC addresses and MIDI messages mapped to tracks and actions.
+    control::ControlMap controls;
     // The music's spectrum and waveform at the pass's time (shader layers' `audio` channel).
     sound::Spectrum spectrum;
     // The script's shader layers (class="shader"): faders drawn with the skins, or last (post).

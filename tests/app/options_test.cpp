@@ -67,6 +67,16 @@ TEST(Options, EachRowSetsItsField) {
     ASSERT_EQ(parse({"--join", "out.mp4", "s1.mkv", "s2.mkv"}, j), -1);
     EXPECT_EQ(j.join, (std::vector<std::string>{"out.mp4", "s1.mkv", "s2.mkv"}));
 
+    // --osc: loopback unless an address is given; --midi with or without a port's name.
+    Options m;
+    ASSERT_EQ(parse({"--osc", "0.0.0.0:9000", "--midi"}, m), -1);
+    EXPECT_EQ(m.osc, "0.0.0.0:9000");
+    EXPECT_TRUE(m.midi);
+    EXPECT_EQ(m.midiPort, "");
+    Options m2;
+    ASSERT_EQ(parse({"--midi", "nanoKONTROL", "--osc", "9000"}, m2), -1);
+    EXPECT_EQ(m2.midiPort, "nanoKONTROL");
+    EXPECT_EQ(m2.osc, "9000");
     Options n;
     ASSERT_EQ(parse({"--new", "myshow"}, n), -1);
     EXPECT_TRUE(n.makeNew);
@@ -117,6 +127,9 @@ TEST(Options, AWrongValueIsOneLineNamingItAndStatusTwo) {
         {{"--part", "1/4"}, "--part: needs --capture"},
         {{"--capture", "s.mp4", "--part", "1/4"}, "--part: a slice must be lossless to be joined: .mkv"},
         {{"--join", "out.mkv"}, "--join"},
+        {{"--osc", "90000"}, "lumo: --osc: '90000' is not [ADDRESS:]PORT with a port 0-65535 (see lumo --help)\n"},
+        {{"--osc", "1.2.3:9000"}, "lumo: --osc: '1.2.3:9000' is not [ADDRESS:]PORT with an IPv4 address"},
+        {{"--osc", "127.0.0.1:"}, "--osc"},
     };
     for (const auto& w : wrong) {
         Options o;

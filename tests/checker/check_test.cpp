@@ -96,6 +96,13 @@ const char kCleanScript[] = R"(<?xml version="1.0" ?>
     <key name="G" action="glow"/>
     <key name="B" action="blur" amount="0.01"/>
   </keys>
+  <controls>
+    <osc path="/show/white" track="2d:white.alpha"/>
+    <osc path="/show/flash" action="flash" target="white"/>
+    <midi cc="7" channel="1" track="cam:eye.fov" min="30" max="90"/>
+    <midi note="36" channel="10" action="scene" target="room"/>
+    <midi bend="1" channel="2" track="bend"/>
+  </controls>
 </demoproject>
 )";
 
@@ -257,6 +264,41 @@ const Fault kFaults[] = {
     {"KeyTargetIgnored", R"(action="glow"/>)", R"(action="glow" target="room"/>)", "warning",
      "action glow takes no target: 'room' is ignored"},
     {"KeyMappedTwice", R"(<key name="G")", R"(<key name="s")", "warning", "key s is mapped on line", R"(<key name="s")"},
+    {"ControlsElement", R"(<midi note=)", R"(<midk note=)", "error",
+     "<controls> has no element <midk>: did you mean <midi>?"},
+    {"ControlPath", R"(path="/show/white")", R"(path="show/white")", "error",
+     "<osc> path 'show/white' is no OSC address of the map: an OSC address starts with '/'"},
+    {"ControlPathPattern", R"(path="/show/white")", R"(path="/show/*")", "error", "holds none of # * , ? [ ] { }"},
+    {"ControlBuiltInPath", R"(path="/show/white")", R"(path="/lumo/seek")", "error",
+     "<osc> path /lumo/seek is a built-in address"},
+    {"ControlPathTwice", R"(path="/show/flash")", R"(path="/show/white")", "warning",
+     "<osc> path /show/white is mapped above too: only the first acts", R"(<osc path="/show/white" action="flash")"},
+    {"ControlTrackAndAction", R"(track="2d:white.alpha")", R"(track="2d:white.alpha" action="glow")", "error",
+     "<osc> sets a track or presses an action, not both"},
+    {"ControlNothingDriven", R"( track="2d:white.alpha")", "", "error", "<osc> names no track and no action",
+     R"(<osc path="/show/white"/>)"},
+    {"ControlTrackName", R"(track="2d:white.alpha")", R"(track="")", "error", "a track needs a name"},
+    {"ControlAction", R"(action="flash" target="white"/>
+    <midi)", R"(action="flsh" target="white"/>
+    <midi)", "error", "<osc> action \"flsh\" is none of scene, camera", R"(action="flsh")"},
+    {"ControlActionNearest", R"(action="flash" target="white"/>
+    <midi)", R"(action="flsh" target="white"/>
+    <midi)", "error", "did you mean 'flash'?", R"(action="flsh")"},
+    {"ControlFlashNearest", R"(/show/flash" action="flash" target="white")", R"(/show/flash" action="flash" target="whit")",
+     "error", "no flash of the script is called 'whit': did you mean 'white'?"},
+    {"ControlSceneNearest", R"(channel="10" action="scene" target="room")", R"(channel="10" action="scene" target="rooom")",
+     "error", "the scene engine has no scene called 'rooom': did you mean 'room'?"},
+    {"ControlChannel", R"(channel="10")", R"(channel="17")", "error", "<midi> channel=\"17\" is outside 1..16"},
+    {"ControlChannelZero", R"(channel="10")", R"(channel="0")", "error", "<midi> channel=\"0\" is outside 1..16"},
+    {"ControlCc", R"(cc="7")", R"(cc="130")", "error", "<midi> cc=\"130\" is outside 0..127"},
+    {"ControlNote", R"(note="36")", R"(note="128")", "error", "<midi> note=\"128\" is outside 0..127"},
+    {"ControlFinePair", R"(cc="7")", R"(cc="40" bits="14")", "error", "a 14-bit <midi> pair is a controller cc 0-31"},
+    {"ControlTwoKinds", R"(<midi bend="1")", R"(<midi bend="1" cc="3")", "error",
+     "<midi> is one of cc=\"N\", note=\"N\" or bend=\"1\" (it has 2)"},
+    {"ControlRecord", R"(track="bend")", R"(track="bend" record="smooth")", "error",
+     "<midi> record is step or linear, not 'smooth'"},
+    {"ControlOscRange", R"(track="2d:white.alpha")", R"(track="2d:white.alpha" max="2")", "warning",
+     "min and max are read for <midi> only"},
     {"KeysNeverRead", R"(interactive="1")", R"(interactive="0")", "warning",
      "interactive is not 1 in <engineDEMO>: the keys are never read", "<keys>"},
 };

@@ -140,9 +140,15 @@ void checkThingTarget(const TiXmlElement& e, KeyTarget kind, const char* name, c
 void checkKey(const TiXmlElement& e, std::vector<MappedKey>& mapped, CheckedScript& script, CheckReport& report) {
     checkAttributes(e, table(kKey), report);
     checkName(e, mapped, report);
+    checkKeyAction(e, script, report);
+}
+
+}  // namespace
+
+void checkKeyAction(const TiXmlElement& e, CheckedScript& script, CheckReport& report) {
     const char* actionName = e.Attribute("action");
     if (!actionName) {
-        report.error(e.Row(), "<key> has no action: the show skips it");
+        report.error(e.Row(), "<%s> has no action: the show skips it", e.Value());
         return;
     }
     const int index = findKeyAction(actionName);
@@ -153,27 +159,29 @@ void checkKey(const TiXmlElement& e, std::vector<MappedKey>& mapped, CheckedScri
             names.push_back(kKeyActions[i].name);
             list += (i ? ", " : "") + std::string(kKeyActions[i].name);
         }
-        report.error(lineOf(e, "action"), "<key> action \"%s\" is none of %s%s", actionName, list.c_str(),
+        report.error(lineOf(e, "action"), "<%s> action \"%s\" is none of %s%s", e.Value(), actionName, list.c_str(),
                      didYouMean(actionName, names.data(), names.size()).c_str());
         return;
     }
     const KeyAction& action = kKeyActions[index];
     if (e.Attribute("amount") && action.amount == 0)
-        report.warning(lineOf(e, "amount"), "<key> amount is read for blur and strength keys only; ignored here");
+        report.warning(lineOf(e, "amount"), "<%s> amount is read for blur and strength only; ignored here", e.Value());
     const char* target = e.Attribute("target");
     if (action.target == KeyTarget::None) {
-        if (target) report.warning(lineOf(e, "target"), "<key> action %s takes no target: '%s' is ignored", action.name, target);
+        if (target)
+            report.warning(lineOf(e, "target"), "<%s> action %s takes no target: '%s' is ignored", e.Value(),
+                           action.name, target);
         return;
     }
     if (!target || !*target) {
-        report.error(e.Row(), "<key> action %s needs a target (the %s it acts on): the show skips it", action.name,
-                     targetKindName(action.target));
+        report.error(e.Row(), "<%s> action %s needs a target (the %s it acts on): the show skips it", e.Value(),
+                     action.name, targetKindName(action.target));
         return;
     }
     if (std::strlen(target) > size_t(targetLongest(action.target))) {
-        report.error(lineOf(e, "target"), "<key> target '%s' is longer than %d characters, the most a %s name may be: "
-                                          "the show skips the key",
-                     target, targetLongest(action.target), targetKindName(action.target));
+        report.error(lineOf(e, "target"), "<%s> target '%s' is longer than %d characters, the most a %s name may be: "
+                                          "the show skips it",
+                     e.Value(), target, targetLongest(action.target), targetKindName(action.target));
         return;
     }
     if (action.target == KeyTarget::Flash || action.target == KeyTarget::Skin || action.target == KeyTarget::Layer ||
@@ -182,8 +190,6 @@ void checkKey(const TiXmlElement& e, std::vector<MappedKey>& mapped, CheckedScri
     else
         checkThingTarget(e, action.target, target, script, report);
 }
-
-}  // namespace
 
 void checkKeys(const TiXmlElement& project, CheckedScript& script, CheckReport& report) {
     const TiXmlElement* section = project.FirstChildElement("keys");

@@ -68,6 +68,10 @@ const char* targetKindName(KeyTarget target);
 // Reads the <keys> section of a project (null: none) into `map`; every row it cannot use is
 // skipped with a message naming its line. 2D targets are looked up among the engine's objects.
 void readKeyMap(const TiXmlElement* section, DemoEngine& engine, KeyMap& map);
+// Reads an element's action, amount and target into `row` (the keys' and the controls' rows
+// share it: one table of actions for both); false, said as "WHAT skipped: …" with its line,
+// when the show cannot use it.
+bool readKeyAction(const TiXmlElement& e, const DemoEngine& engine, const char* what, ScriptKey& row);
 
 // A skin a key starts fades in and out as a timeline's would; a skin a key toggles on stays at
 // its full alpha until the key clears it. Both are drawn over the 3D scene in every mode.

@@ -50,11 +50,19 @@ bool readRow(const TiXmlElement& e, const DemoEngine& d, ScriptKey& row) {
         return false;
     }
     row.key = key->code;
+    return readKeyAction(e, d, "key", row);
+}
+
+}  // namespace
+
+bool readKeyAction(const TiXmlElement& e, const DemoEngine& d, const char* what, ScriptKey& row) {
+    char text[160], noAction[64], hasNone[64];
+    std::snprintf(noAction, sizeof noAction, "%s skipped: no action is called", what);
+    std::snprintf(hasNone, sizeof hasNone, "%s skipped: it has no action", what);
     const char* actionName = e.Attribute("action");
     const int action = findKeyAction(actionName);
     if (action < 0) {
-        script::warn(&e, actionName ? "key skipped: no action is called" : "key skipped: it has no action",
-                     actionName);
+        script::warn(&e, actionName ? noAction : hasNone, actionName);
         return false;
     }
     row.action = uint8_t(action);
@@ -65,14 +73,14 @@ bool readRow(const TiXmlElement& e, const DemoEngine& d, ScriptKey& row) {
 
     const char* target = e.Attribute("target");
     if (!target || !*target) {
-        std::snprintf(text, sizeof text, "key skipped: a %s key needs a target (a %s)", act.name,
+        std::snprintf(text, sizeof text, "%s skipped: a %s %s needs a target (a %s)", what, act.name, what,
                       targetKindName(act.target));
         script::warn(&e, text);
         return false;
     }
     if (std::strlen(target) > size_t(targetLongest(act.target))) {
-        std::snprintf(text, sizeof text, "key skipped: a %s name is at most %d characters", targetKindName(act.target),
-                      targetLongest(act.target));
+        std::snprintf(text, sizeof text, "%s skipped: a %s name is at most %d characters", what,
+                      targetKindName(act.target), targetLongest(act.target));
         script::warn(&e, text, target);
         return false;
     }
@@ -80,15 +88,13 @@ bool readRow(const TiXmlElement& e, const DemoEngine& d, ScriptKey& row) {
     if (!isFlat(act.target)) return true;   // the scene engine's names: the checker knows them
     row.slot = findSlot(d, act.target, target);
     if (row.slot < 0) {
-        std::snprintf(text, sizeof text, "key skipped: no %s of the 2D objects keys reach is called",
+        std::snprintf(text, sizeof text, "%s skipped: no %s of the 2D objects keys reach is called", what,
                       targetKindName(act.target));
         script::warn(&e, text, target);
         return false;
     }
     return true;
 }
-
-}  // namespace
 
 void readKeyMap(const TiXmlElement* section, DemoEngine& engine, KeyMap& map) {
     map.present = section != nullptr;
