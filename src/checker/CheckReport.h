@@ -16,6 +16,8 @@ public:
     void warning(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // A message already written out, of either kind.
     void add(int line, bool isError, const char* text);
+    // The same for a problem of another file the script names (a tracks document), counted here.
+    void addIn(const std::string& file, int line, bool isError, const char* text);
 
     int errors() const { return errors_; }
     int warnings() const { return warnings_; }

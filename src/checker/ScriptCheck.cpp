@@ -14,7 +14,7 @@ namespace checker {
 
 namespace {
 
-const char* const kProjectSections[] = {"engineDEMO", "engine2D", "engine3D", "greetings", "keys"};
+const char* const kProjectSections[] = {"engineDEMO", "engine2D", "engine3D", "greetings", "keys", "tracks"};
 
 std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -74,6 +74,7 @@ int checkDocument(const char* path, CheckReport& report) {
     checkDrawingOrder(*project, script, report);
     checkGreetings(*project, report);
     checkKeys(*project, script, report);
+    checkTracks(*project, script, report);
     reportUnusedObjects(script, report);
     return filesChecked(script);
 }

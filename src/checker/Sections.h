@@ -21,6 +21,9 @@ void checkDrawingOrder(const TiXmlElement& project, CheckedScript& script, Check
 void checkGreetings(const TiXmlElement& project, CheckReport& report);
 // The <keys> section of the project: after the objects and the scene engine's names are known.
 void checkKeys(const TiXmlElement& project, CheckedScript& script, CheckReport& report);
+// The <tracks> section: its keys and document, and what each track's name drives (after the
+// objects and the scene engine's names are known).
+void checkTracks(const TiXmlElement& project, CheckedScript& script, CheckReport& report);
 // Objects that no FX entry names and no interactive key reaches.
 void reportUnusedObjects(CheckedScript& script, CheckReport& report);
 

@@ -26,7 +26,7 @@ public:
     static constexpr int kMargin = 6;
     static constexpr int kLinePitch = 18;
     static constexpr int kErrorRows = 3;   // a long error wraps onto this many lines
-    static constexpr int kMaxLines = 4 + kHudEvents + kErrorRows;
+    static constexpr int kMaxLines = 4 + kHudEvents + 2 + kHudTracks + kErrorRows;
     static constexpr int kLineChars = 128;
 
 private:

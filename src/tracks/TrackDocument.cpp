@@ -57,6 +57,15 @@ bool readKey(const TiXmlElement& e, Track& track, TrackSet& set, std::vector<Doc
 
 }  // namespace
 
+bool readKeys(const TiXmlElement& trackElement, Track& track, TrackSet& set, std::vector<DocumentProblem>& problems) {
+    bool ok = true;
+    uint32_t lastRow = 0;
+    bool sawKey = false;
+    for (const TiXmlElement* k = trackElement.FirstChildElement("key"); k; k = k->NextSiblingElement("key"))
+        if (!readKey(*k, track, set, problems, lastRow, sawKey)) ok = false;
+    return ok;
+}
+
 bool readDocument(const char* text, size_t size, TrackSet& out, uint32_t& rows,
                   std::vector<DocumentProblem>& problems) {
     out.clear();
@@ -90,10 +99,7 @@ bool readDocument(const char* text, size_t size, TrackSet& out, uint32_t& rows,
             say(problems, t->Row(), true, "too many tracks (at most 4096)");
             return false;
         }
-        uint32_t lastRow = 0;
-        bool sawKey = false;
-        for (const TiXmlElement* k = t->FirstChildElement("key"); k; k = k->NextSiblingElement("key"))
-            if (!readKey(*k, *track, out, problems, lastRow, sawKey)) ok = false;
+        if (!readKeys(*t, *track, out, problems)) ok = false;
     }
     return ok;
 }

@@ -154,6 +154,7 @@ struct ModelUse {
     std::vector<uint8_t> visible;     // the node and all its parents shown
     std::vector<Mat4> pose;           // node to model space
     std::vector<float> morphWeights;  // every morph track's weights at that time
+    std::vector<Tweak> nodeTweaks;    // the tracks' offsets to each node (zylSetParam "obj:NODE.x" ...)
     bool blendSet = false, litSet = false, specularSet = false, shininessSet = false;
 };
 
