@@ -164,6 +164,8 @@ void ModuleSource::makeRowStarts() {
         const int32_t o = openmpt_module_get_current_order(probe_);
         const int32_t r = openmpt_module_get_current_row(probe_);
         if (o < 0 || o >= int32_t(orders_)) break;
+        // At the song's end the player may stand on the first row again before it stops.
+        if (double(b) / 1000.0 >= duration_) break;
         if (o != lastOrder || r != lastRow) {
             // An order's first row starts exactly where the order does (as the timeline has it).
             const double found = double(b) / 1000.0;
