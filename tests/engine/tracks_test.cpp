@@ -149,6 +149,33 @@ TEST_F(TracksTest, TheDocumentsKeysWinAndEveryLoadReadsThemAgain) {
     EXPECT_FALSE(engine->flashes[0].driven());
 }
 
+// Every name fits one row of the targets' table, or is a free track, or names no kind or property.
+TEST(TrackTargets, ANamesWordAndPropertyChooseItsRow) {
+    struct Case {
+        const char* name;
+        TargetFit fit;
+        const char* word;
+        int property;
+    };
+    const Case cases[] = {
+        {"2d:white.alpha", TargetFit::Fits, "2d", 0},     {"2d:white.b", TargetFit::Fits, "2d", 3},
+        {"2d:trail.strength", TargetFit::Fits, "2d", 1},  {"cam:a.b.roll", TargetFit::Fits, "cam", 4},
+        {"obj:node.scale", TargetFit::Fits, "obj", 6},    {"emit:e.rate", TargetFit::Fits, "emit", 0},
+        {"scene:s.speed", TargetFit::Fits, "scene", 0},   {"greetings.alpha", TargetFit::Fits, "greetings", 0},
+        {"cam:a.zoom", TargetFit::UnknownProperty, "", -1}, {"greetings.beta", TargetFit::UnknownProperty, "", -1},
+        {"cma:a.fov", TargetFit::UnknownKind, "", -1},    {"greetings:x.alpha", TargetFit::UnknownKind, "", -1},
+        {"speed", TargetFit::Free, "", -1},               {"my.value", TargetFit::Free, "", -1},
+    };
+    for (const Case& c : cases) {
+        int property = -2;
+        TargetFit fit = TargetFit::Free;
+        const TrackTarget* t = targetOf(c.name, property, fit);
+        EXPECT_EQ(fit, c.fit) << c.name;
+        EXPECT_EQ(property, c.property) << c.name;
+        EXPECT_EQ(t ? std::string(t->word) : std::string(), c.word) << c.name;
+    }
+}
+
 // A stream's row is seconds x bpm / 60 x rows per beat, and a row's seconds land on that row.
 TEST_F(TracksTest, AStreamsRowsAndTheirSecondsAreExactInverses) {
     struct Tempo {
