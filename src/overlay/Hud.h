@@ -1,6 +1,7 @@
-// The author's heads-up display: music time, frame rate, recent events, scene, camera and modes
-// in the top-left corner, in the show's own font, over everything, with the script's error (if
-// any) in red below. Draws into the current framebuffer and leaves the GL state as it found it.
+// The author's heads-up display: music time, frame rate, recent events, scene, camera, modes and
+// the tracks' row and values in the top-left corner, in the show's own font, over everything,
+// with the script's error (if any) in red below. Draws into the current framebuffer and leaves
+// the GL state as it found it.
 #pragma once
 
 #include <cstddef>

@@ -55,6 +55,23 @@ bool readKey(const TiXmlElement& e, Track& track, TrackSet& set, std::vector<Doc
     return true;
 }
 
+// A name as an attribute's text: the five XML specials escaped, every other byte as it is (UTF-8
+// stays UTF-8, so the editor and the next read see the same name).
+std::string attributeText(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool readKeys(const TiXmlElement& trackElement, Track& track, TrackSet& set, std::vector<DocumentProblem>& problems) {
@@ -110,9 +127,7 @@ std::string documentText(const TrackSet& tracks, uint32_t rows) {
     char number[64];
     for (size_t i = 0; i < tracks.size(); ++i) {
         const Track& t = tracks.at(i);
-        std::string name;
-        TiXmlBase::EncodeString(t.name(), &name);
-        text += "\t\t<track name=\"" + name + "\">\n";
+        text += "\t\t<track name=\"" + attributeText(t.name()) + "\">\n";
         for (const Key& k : t.keys()) {
             std::snprintf(number, sizeof number, "%.9g", double(k.value));
             text += "\t\t\t<key row=\"" + std::to_string(k.row) + "\" value=\"" + number +

@@ -22,8 +22,9 @@ const AttributeRule kTrack[] = {{"name", Form::Text}};
 const AttributeRule kKey[] = {{"row", Form::Text}, {"value", Form::Text}, {"interpolation", Form::Text}};
 const char* const kTrackChildren[] = {"key"};
 
-// Whether NAME names a thing the row reaches, with the nearest name when it does not.
-bool reaches(const TrackTarget& t, const std::string& object, const CheckedScript& script, std::string& hint) {
+// Whether NAME names a thing the row reaches, with the nearest name when it does not. A 2D object
+// a track drives is in use.
+bool reaches(const TrackTarget& t, const std::string& object, CheckedScript& script, std::string& hint) {
     auto thing = [&](int type) {
         if (!script.thingsKnown) return true;   // the scene engine's section could not be read
         const auto it = script.things.find(object);
@@ -32,9 +33,9 @@ bool reaches(const TrackTarget& t, const std::string& object, const CheckedScrip
         return false;
     };
     auto object2D = [&](std::initializer_list<Target> kinds) {
-        for (const Object2D& o : script.objects)
+        for (Object2D& o : script.objects)
             for (Target k : kinds)
-                if (o.kind == k && o.name == object) return true;
+                if (o.kind == k && o.name == object) return (o.used = true);
         for (Target k : kinds)
             if (hint.empty()) hint = script.nearestObject(k, object.c_str());
         return false;
@@ -64,7 +65,7 @@ const char* thingWords(TargetNames n) {
     return "thing";
 }
 
-void checkName(const std::string& name, int line, const CheckedScript& script, CheckReport& report) {
+void checkName(const std::string& name, int line, CheckedScript& script, CheckReport& report) {
     size_t count = 0;
     const TrackTarget* rows = trackTargets(count);
     int property = -1;
