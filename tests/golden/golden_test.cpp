@@ -375,7 +375,8 @@ TEST(TracksExample, TheFlashFollowsItsAlphaTrackRowByRowInBothVariants) {
         int index;      // at 25 frames a second
         double alpha;   // the track's at that row
     };
-    const Frame frames[] = {{0, 0.7}, {3, 0.35}, {6, 0.0}, {12, 0.7}, {15, 0.35}};
+    // Frames inside rows' spans (a row is 3 frames), none on the beat's jump from 0 to 0.7.
+    const Frame frames[] = {{1, 0.7 * 5 / 6}, {3, 0.35}, {6, 0.0}, {13, 0.7 * 5 / 6}, {15, 0.35}};
     double stream[5] = {}, module[5] = {};
     for (const char* variant : {"stream", "module"}) {
         const std::string shot = variant;
