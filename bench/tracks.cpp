@@ -49,7 +49,7 @@ struct Result {
 
 template <class RowOf>
 Result run(const tracks::TrackSet& set, int frames, RowOf rowOf) {
-    std::vector<double> times(size_t(frames));
+    std::vector<double> times(static_cast<size_t>(frames));
     double checksum = 0;
     const long before = allocations.load();
     for (int f = 0; f < frames; ++f) {
