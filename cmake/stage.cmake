@@ -58,6 +58,28 @@ add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/starter/demotest.xml
   DEPENDS ${CMAKE_SOURCE_DIR}/show/starter/demotest.xml)
 list(APPEND STAGE_STAMPS ${DEMO_STAGE_DIR}/starter/demotest.xml)
 
+# The example of parameter tracks (show/tracks: a module and a stream variant of one show, keys in
+# the editor's document), a show folder of its own: its tune, model and title skin made by the
+# same tools into it.
+set(TRACKS_STAGE ${DEMO_STAGE_DIR}/tracks)
+if(TARGET musicgen AND TARGET modelgen AND TARGET imagegen AND TARGET z2dpack)
+  add_custom_command(OUTPUT ${TRACKS_STAGE}/music/lumo.ogg ${TRACKS_STAGE}/models/vuelo.gltf ${TRACKS_STAGE}/skins/title.z2d
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TRACKS_STAGE}/music ${TRACKS_STAGE}/models ${TRACKS_STAGE}/skins
+    COMMAND musicgen ${TRACKS_STAGE}/music/lumo.mod ${TRACKS_STAGE}/music/lumo.ogg
+    COMMAND modelgen ${TRACKS_STAGE}/models/vuelo.gltf
+    COMMAND z2dpack --skin --as-seen ${TRACKS_STAGE}/skins/title.z2d
+            ${DEMO_STAGE_DIR}/skins/starter_title.jpg ${DEMO_STAGE_DIR}/skins/starter_title_mask.jpg
+    DEPENDS musicgen modelgen z2dpack ${DEMO_STAGE_DIR}/skins/.stamp COMMENT "Making the tracks example's tune, model and title")
+  list(APPEND STAGE_STAMPS ${TRACKS_STAGE}/music/lumo.ogg)
+endif()
+foreach(f stream.xml module.xml keys.rocket)
+  add_custom_command(OUTPUT ${TRACKS_STAGE}/${f}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TRACKS_STAGE}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/show/tracks/${f} ${TRACKS_STAGE}/${f}
+    DEPENDS ${CMAKE_SOURCE_DIR}/show/tracks/${f})
+  list(APPEND STAGE_STAMPS ${TRACKS_STAGE}/${f})
+endforeach()
+
 add_custom_command(OUTPUT ${DEMO_STAGE_DIR}/demotest.xml
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_STAGE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${SHOW_SCRIPT} ${DEMO_STAGE_DIR}/demotest.xml

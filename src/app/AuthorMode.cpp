@@ -128,6 +128,25 @@ float showLength(const DemoEngine& engine) {
     return length > 0 ? length : 1.0f;
 }
 
+// The music time at `seconds` of sound: a stream's seconds; a module's order and how far into it.
+float musicTimeAtSeconds(DemoEngine& engine, double seconds) {
+    const FrameTime t = engine.timeAtSeconds(seconds);
+    if (engine.musicKind != MusicKind::Module || t.order < 0) return engine.hasMusic() ? t.musicTime : float(seconds);
+    const double from = engine.music.secondsAtMusicTime(float(t.order));
+    const double to = engine.music.secondsAtMusicTime(float(t.order + 1));
+    return float(t.order) + (to > from ? float((seconds - from) / (to - from)) : 0.0f);
+}
+
+// Each key of the tracks (as many as the strip marks) at its music time.
+void markKeys(AuthorState& state, DemoEngine& engine) {
+    state.keyMarkCount = 0;
+    for (size_t i = 0; i < engine.tracks.size(); ++i)
+        for (const tracks::Key& k : engine.tracks.at(i).keys()) {
+            if (state.keyMarkCount == overlay::TimelineStrip::kMaxKeyMarks) return;
+            state.keyMarks[state.keyMarkCount++] = musicTimeAtSeconds(engine, engine.secondsAtTrackRow(k.row));
+        }
+}
+
 const char* modeName(const DemoEngine& engine) {
     if (engine.renderToTexture) return "layered";
     return engine.glowOn ? "glow" : "direct";
@@ -160,8 +179,16 @@ void setSpeed(AuthorState& state, DemoEngine& engine, float factor) {
 
 void seekTo(DemoEngine& engine, float musicTime) {
     const float t = engine.withinMusic(musicTime);
-    platform::warn("author", "at %.2f", double(t));
-    const FrameTime at = engine.timeAtMusicTime(t);
+    FrameTime at = engine.timeAtMusicTime(t);
+    // A show with tracks lands on a row: a module's orders start on one; a stream's time goes to
+    // the nearest.
+    if (engine.tracks.size() > 0 && engine.musicKind != MusicKind::Module) {
+        double seconds = engine.secondsAtTrackRow(std::round(at.trackRow));
+        if (seconds > engine.secondsWithinMusic(float(seconds))) seconds = engine.secondsAtTrackRow(std::floor(at.trackRow));
+        at = engine.timeAtSeconds(seconds);
+        if (!engine.hasMusic()) at.musicTime = float(at.showSeconds);
+    }
+    platform::warn("author", "at %.2f", double(at.musicTime));
     if (engine.timeHeld)
         engine.heldSeconds = at.showSeconds;
     else
@@ -236,7 +263,10 @@ void afterRender(AuthorState& state, DemoEngine& engine, const FrameTime& frame,
         const overlay::ScreenshotResult shot = overlay::saveScreenshot(".", now, w, h);
         platform::warn("author", "%s%s", shot.ok ? "screenshot " : "", shot.text.c_str());
     }
-    if (state.stripOn) state.strip.draw(engine.events, showLength(engine), now, w, h);
+    if (state.stripOn) {
+        markKeys(state, engine);
+        state.strip.draw(engine.events, showLength(engine), now, w, h, state.keyMarks, state.keyMarkCount);
+    }
     if (state.panel && state.problemsOn) state.panel->draw(w, h, state.stripOn ? overlay::TimelineStrip::kHeight : 0);
     if (!state.hud) return;
     if (!state.hudOn) {
@@ -245,6 +275,7 @@ void afterRender(AuthorState& state, DemoEngine& engine, const FrameTime& frame,
     }
     overlay::HudInfo& info = state.hudInfo;
     overlay::showTime(info, frame);   // the time the picture was drawn at; no order:row for a stream
+    overlay::showTracks(info, engine.tracks, frame);
     info.fps = state.frameTimer.fps();
     info.frameMs = state.frameTimer.averageMs();
     state.recent.fill(info, now);

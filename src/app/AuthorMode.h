@@ -43,6 +43,8 @@ struct AuthorState {
     overlay::FrameTimer frameTimer;
     overlay::RecentEvents recent;        // the events played, for the display
     overlay::HudInfo hudInfo;            // filled each pass: no allocation
+    float keyMarks[overlay::TimelineStrip::kMaxKeyMarks] = {};   // the tracks' keys in music time
+    int keyMarkCount = 0;
     bool hudOn = true, stripOn = true, problemsOn = true, screenshotAsked = false;
     double lastLookMs = -1e12;   // when the files were last looked at
     double lastFrameMs = -1;     // the real-time clock at the last pass, -1 before the first

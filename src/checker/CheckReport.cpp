@@ -4,12 +4,14 @@
 
 namespace checker {
 
-void CheckReport::add(int line, bool isError, const char* text) {
+void CheckReport::add(int line, bool isError, const char* text) { addIn(file_, line, isError, text); }
+
+void CheckReport::addIn(const std::string& file, int line, bool isError, const char* text) {
     if (isError) ++errors_;
     else ++warnings_;
     if (kept_) kept_->push_back({line, isError, text});
     if (out_)
-        std::fprintf(out_, "%s:%d: %s: %s\n", file_.c_str(), line > 0 ? line : 1, isError ? "error" : "warning",
+        std::fprintf(out_, "%s:%d: %s: %s\n", file.c_str(), line > 0 ? line : 1, isError ? "error" : "warning",
                      text);
 }
 

@@ -30,6 +30,8 @@ public:
     void add(int line, bool isError, const char* text);
     // Messages about another file (a shader's), complete "FILE:LINE: error: text" lines.
     void addLines(const std::string& lines, int errors, int warnings);
+    // The same for a problem of another file the script names (a tracks document), counted here.
+    void addIn(const std::string& file, int line, bool isError, const char* text);
 
     int errors() const { return errors_; }
     int warnings() const { return warnings_; }

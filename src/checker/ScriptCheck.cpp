@@ -78,6 +78,7 @@ int checkDocument(const char* path, CheckReport& report) {
     checkGreetings(*project, report);
     checkKeys(*project, script, report);
     checkControls(*project, script, report);
+    checkTracks(*project, script, report);
     reportUnusedObjects(script, report);
     return filesChecked(script);
 }

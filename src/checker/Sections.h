@@ -31,6 +31,9 @@ void checkKeys(const TiXmlElement& project, CheckedScript& script, CheckReport& 
 void checkKeyAction(const TiXmlElement& e, CheckedScript& script, CheckReport& report);
 // The <controls> section: OSC addresses and MIDI messages mapped to tracks and actions.
 void checkControls(const TiXmlElement& project, CheckedScript& script, CheckReport& report);
+// The <tracks> section: its keys and document, and what each track's name drives (after the
+// objects and the scene engine's names are known).
+void checkTracks(const TiXmlElement& project, CheckedScript& script, CheckReport& report);
 // Objects that no FX entry names and no interactive key reaches.
 void reportUnusedObjects(CheckedScript& script, CheckReport& report);
 
@@ -43,5 +46,6 @@ void sceneWords(Vocabulary& words);
 void greetingsWords(Vocabulary& words);
 void keyWords(Vocabulary& words);
 void controlWords(Vocabulary& words);
+void trackWords(Vocabulary& words);
 
 }  // namespace checker

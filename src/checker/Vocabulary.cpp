@@ -13,7 +13,8 @@ struct SectionRow {
 };
 const SectionRow kSections[] = {
     {"engineDEMO", headerWords}, {"engine2D", objectWords}, {"engine3D", sceneWords},
-    {"greetings", greetingsWords}, {"keys", keyWords}, {"controls", controlWords},
+    {"greetings", greetingsWords}, {"keys", keyWords},
+    {"tracks", trackWords}, {"controls", controlWords},
 };
 
 }  // namespace

@@ -35,6 +35,7 @@ void plainStateForGlow() {
 
 void DemoEngine::render(const FrameTime& now) {
     spectrum.update(now.showSeconds, music);   // what the shader layers hear at this frame's time
+    applyTracks(now);   // every driving track at the frame's row, before anything is drawn
     const int layersInUse = std::min(std::max(layerCount, 0), LAYER_COUNT);
     // The scene engine's clocks follow the show time (a module's seconds of sound, not its
     // order): they are brought to this frame's time before anything is drawn, so the picture
@@ -100,14 +101,20 @@ void DemoEngine::drawObjects2D(uint8_t from, uint8_t to) {
     for (int i = from; i < to && i < SKIN_COUNT; ++i) {
         // In the direct mode a skin a key started is drawn over the scene instead (drawKeyedSkins).
         const bool drawnLater = direct && skinKeyed[i] && (i < OVER_SCENE.from || i >= OVER_SCENE.to);
-        if (!drawnLater && skinOn[i]) skinOn[i] = skins[i].render();
+        // A skin a track drives is drawn at the track's alpha whether its fader is on or not.
+        if (!drawnLater) {
+            if (skinOn[i])
+                skinOn[i] = skins[i].render();
+            else if (skins[i].driven())
+                skins[i].render();
+        }
         if (shadersHere) shaderLayers.draw(i, i + 1, in);
     }
     if (shadersHere) shaderLayers.draw(to, 1000000, in);
     // A flash's render result is not kept: it stays on after fading out, and draws nothing.
     if (from < 16)
         for (int i = 0; i < DRAWN_FLASHES; ++i)
-            if (flashOn[i]) flashes[i].render();
+            if (flashOn[i] || flashes[i].driven()) flashes[i].render();
 }
 
 void DemoEngine::drawKeyedSkins() {

@@ -22,15 +22,27 @@ FrameTime DemoEngine::timeAtSeconds(double showSeconds) {
         // read) counts whole seconds in place of orders.
         t.musicTime = musicKind == MusicKind::Module ? float(std::floor(t.showSeconds)) : float(t.showSeconds);
     }
-    t.trackRow = musicKind == MusicKind::Module && t.row >= 0
-                     ? double(t.row)
-                     : tracks::rowAtSeconds(t.showSeconds, tracksBpm, tracksRowsPerBeat);
+    t.trackRow = trackRowAtSeconds(t.showSeconds);
     return t;
+}
+
+double DemoEngine::trackRowAtSeconds(double seconds) {
+    // A module's rows as played; a stream's (or a show without a playable module's) from the
+    // section's tempo.
+    double row = 0;
+    if (musicKind == MusicKind::Module && music.modulePlayedRowAt(seconds, row)) return row;
+    return tracks::rowAtSeconds(seconds, tracksBpm, tracksRowsPerBeat);
 }
 
 double DemoEngine::secondsAtTrackRow(double row) {
     if (!(row > 0)) return 0;
-    return row / tracksRowsPerBeat * 60.0 / tracksBpm;
+    double seconds = 0;
+    if (musicKind == MusicKind::Module && music.moduleSecondsAtPlayedRow(row, seconds)) return seconds;
+    seconds = std::min(row, double(tracks::kMaxRow)) * 60.0 / (tracksBpm * tracksRowsPerBeat);
+    // Rounding may leave the time a hair before the row: step up to the first time that is on it,
+    // so a seek to a row shows that row.
+    for (int i = 0; i < 4 && trackRowAtSeconds(seconds) < row; ++i) seconds = std::nextafter(seconds, 1e300);
+    return seconds;
 }
 
 FrameTime DemoEngine::timeAtMusicTime(float musicTime) {

@@ -46,6 +46,7 @@ bool DemoEngine::loadShow(const script::Copy& copy, const std::function<bool()>&
         Span script(Stage::Script);
         loadProjectHeader(copy.doc);
         if (startTimeAsked) startTime = *startTimeAsked;
+        loadTracks(copy.doc);
     }
     if (afterHeader && !afterHeader()) return false;
     {
@@ -67,6 +68,7 @@ bool DemoEngine::loadShow(const script::Copy& copy, const std::function<bool()>&
     }
     Span script(Stage::Script);
     loadEffectList(copy.doc);   // starts the list over (rewinding it now would unset what it read)
+    bindTracks();               // every track, whichever section added it
     return true;
 }
 

@@ -6,9 +6,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "control/ControlMap.h"
 #include "engine/FrameTime.h"
+#include "engine/TrackTargets.h"
 #include "engine/keys/KeyMap.h"
 #include "shaders/ShaderLayers.h"
 #include "sound/Spectrum.h"
@@ -46,10 +48,11 @@ public:
 
     // The one way a show is loaded — start-up, F9 and the author's reload — from one copy of the
     // script read once (ScriptCopy.h), in one order: the header (and the start time asked for on
-    // the command line); `afterHeader`, when given (start-up: the language, the window, the
+    // the command line) and the tracks; `afterHeader`, when given (start-up: the language, the window, the
     // loading picture and initialise, which need the header); the scene engine's interactive
     // switch and its section; the 2D objects, remembered as the start state and fitted to the
-    // picture; the greetings, keys and controls; the scene engine's pre-cache; the timeline. The music is
+    // picture; the greetings, keys and controls; the scene engine's pre-cache; the timeline; then
+    // every track bound to its target (whichever section added it). The music is
     // the caller's: start-up and F9 start it at the start time, the author's reload keeps the
     // time. False when afterHeader is (nothing more is loaded then).
     bool loadShow(const script::Copy& copy, const std::function<bool()>& afterHeader = nullptr);
@@ -242,14 +245,24 @@ public:
     double tracksRowsPerBeat = 8;
     // The <tracks> section's document (its `file`, a name in the show's folder), empty without.
     std::string tracksFile;
+    // Each track that drives a target, bound once the whole script is loaded (TrackTargets.h).
+    std::vector<TrackBinding> trackBindings;
+    // The <tracks> section (and its document) into `tracks`; bindTracks binds every track of the
+    // set to its target after the whole script is loaded; applyTracks hands every driving track's
+    // value at the frame's row to its target (render does it first; allocates nothing).
+    void loadTracks(const TiXmlDocument& script);
+    void bindTracks();
+    void applyTracks(const FrameTime& now);
     // The performers' controls: OSC addresses and MIDI messages mapped to tracks and actions.
     control::ControlMap controls;
     // The music's spectrum and waveform at the pass's time (shader layers' `audio` channel).
     sound::Spectrum spectrum;
     // The script's shader layers (class="shader"): faders drawn with the skins, or last (post).
     shaders::ShaderLayers shaderLayers;
-    // The show time at which the tracks' row is `row` (a seek to a row: the editor, F5).
+    // The show time at which the tracks' row is `row` (a seek to a row: the editor, F5), and
+    // its exact inverse, the tracks' row at a show time (FrameTime::trackRow).
     double secondsAtTrackRow(double row);
+    double trackRowAtSeconds(double seconds);
 
 private:
     // Reads the source clockNow names, in seconds of show time.

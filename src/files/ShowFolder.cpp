@@ -25,6 +25,7 @@ const KindLimit kLimits[] = {
     {Kind::Model, "model", 256 * MB},
     {Kind::Font, "font picture", 16 * MB},
     {Kind::Text, "text file", 1 * MB},
+    {Kind::Tracks, "tracks file", 64 * MB},
 };
 
 std::string realPath(const std::string& path) {

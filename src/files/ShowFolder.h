@@ -25,6 +25,7 @@ enum class Kind {
     Model,      // a 3D model file and every file it names
     Font,       // the greetings' font pictures
     Text,       // shaders and other small text
+    Tracks,     // a sync-tracker document of parameter tracks' keys
 };
 
 struct KindLimit {

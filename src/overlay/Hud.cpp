@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,15 @@ void Hud::draw(const HudInfo& info, int windowWidth, int windowHeight) {
     addLine("scene %.*s  camera %.*s", n, info.scene, n, info.camera);
     const int events = std::clamp(info.eventCount, 0, kHudEvents);
     for (int i = 0; i < events; ++i) addLine("  %.*s", n, info.events[i]);
+    if (info.trackRow >= 0) {
+        // row:fraction in hundredths of a row, as a tracker's cursor stands between rows.
+        const double whole = std::floor(info.trackRow);
+        const int hundredths = std::min(99, int((info.trackRow - whole) * 100.0));
+        addLine("row %.0f:%02d", whole, hundredths);
+        const int shown = std::clamp(info.trackCount, 0, kHudTracks);
+        for (int i = 0; i < shown; ++i) addLine("  %-20.*s %10.3f", n, info.trackNames[i], double(info.trackValues[i]));
+        if (info.tracksMore > 0) addLine("  and %d more", info.tracksMore);
+    }
     addError(info.error, sizeof info.error);
     drawLines(windowWidth, windowHeight);
 }

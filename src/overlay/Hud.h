@@ -1,6 +1,7 @@
-// The author's heads-up display: music time, frame rate, recent events, scene, camera and modes
-// in the top-left corner, in the show's own font, over everything, with the script's error (if
-// any) in red below. Draws into the current framebuffer and leaves the GL state as it found it.
+// The author's heads-up display: music time, frame rate, recent events, scene, camera, modes and
+// the tracks' row and values in the top-left corner, in the show's own font, over everything,
+// with the script's error (if any) in red below. Draws into the current framebuffer and leaves
+// the GL state as it found it.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +27,7 @@ public:
     static constexpr int kMargin = 6;
     static constexpr int kLinePitch = 18;
     static constexpr int kErrorRows = 3;   // a long error wraps onto this many lines
-    static constexpr int kMaxLines = 4 + kHudEvents + kErrorRows;
+    static constexpr int kMaxLines = 4 + kHudEvents + 2 + kHudTracks + kErrorRows;
     static constexpr int kLineChars = 128;
 
 private:

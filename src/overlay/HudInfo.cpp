@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/FrameTime.h"
+#include "tracks/Track.h"
 
 namespace overlay {
 
@@ -15,6 +16,21 @@ void showTime(HudInfo& info, const FrameTime& frame) {
     const bool module = frame.order >= 0 && frame.rowInOrder >= 0;
     info.order = module ? frame.order : -1;
     info.row = module ? frame.rowInOrder : -1;
+}
+
+void showTracks(HudInfo& info, const tracks::TrackSet& set, const FrameTime& frame) {
+    info.trackCount = 0;
+    info.tracksMore = 0;
+    info.trackRow = set.size() > 0 ? frame.trackRow : -1.0;
+    for (size_t i = 0; i < set.size(); ++i) {
+        if (info.trackCount == kHudTracks) {
+            info.tracksMore = int(set.size() - i);
+            break;
+        }
+        const tracks::Track& t = set.at(i);
+        copyText(info.trackNames[info.trackCount], t.name().c_str());
+        info.trackValues[info.trackCount++] = t.value(frame.trackRow);
+    }
 }
 
 void copyText(char* destination, std::size_t size, const char* source) {

@@ -54,7 +54,7 @@ bool TimelineStrip::contains(int x, int y, int windowWidth, int windowHeight) {
 }
 
 void TimelineStrip::draw(const EventList& events, float lengthSeconds, float now, int windowWidth,
-                         int windowHeight) {
+                         int windowHeight, const float* keyMarks, int keyMarkCount) {
     if (windowWidth <= 0 || windowHeight <= 0) return;
     OverlayGlState state(windowWidth, windowHeight);
     OverlayGlState::flatBlended();
@@ -94,6 +94,12 @@ void TimelineStrip::draw(const EventList& events, float lengthSeconds, float now
         rowEnd_[row] = std::max(rowEnd_[row], x1);
         const int top = kHeight - kRowTop - row * kRowPitch;
         quad(x0, top - kRowPitch + 1, x1, top, eventColour(e.is3D, e.classCode));
+    }
+
+    // The tracks' keys: a tick each along the top, over the bars.
+    for (int i = 0; keyMarks && i < std::min(keyMarkCount, kMaxKeyMarks); ++i) {
+        const int x = std::min(xOf(keyMarks[i], lengthSeconds, windowWidth), windowWidth - 1);
+        quad(x, kHeight - kKeyMarkHeight, x + 1, kHeight, kKeyMark);
     }
 
     // At the music's end the playhead stays inside the window.

@@ -19,9 +19,10 @@ Rgb eventColour(uint8_t is3D, uint8_t classCode);
 
 class TimelineStrip {
 public:
-    // Draws into the current framebuffer; leaves the GL state as it found it.
+    // Draws into the current framebuffer; leaves the GL state as it found it. `keyMarks`: the
+    // music times of the tracks' keys, each marked by a tick along the strip's top.
     void draw(const EventList& events, float lengthSeconds, float now, int windowWidth,
-              int windowHeight);
+              int windowHeight, const float* keyMarks = nullptr, int keyMarkCount = 0);
 
     // The music time under a mouse x (clamped to the music), for a click-to-seek.
     static float timeAt(int mouseX, int windowWidth, float lengthSeconds);
@@ -38,6 +39,9 @@ public:
     static constexpr int kMinBarWidth = 2;
     static constexpr int kPlayheadWidth = 2;
     static constexpr Rgb kPlayhead = {255, 255, 255};
+    static constexpr int kKeyMarkHeight = 3;   // a key's tick: the strip's top rows
+    static constexpr Rgb kKeyMark = {255, 220, 40};
+    static constexpr int kMaxKeyMarks = 4096;  // the keys marked at most
 
 private:
     int rowEnd_[kRows] = {};  // right edge of the last bar of each row, this frame

@@ -60,6 +60,15 @@ ZYL_API void zylSetShowTime(double seconds) ZYL_OPTIONAL;
 // scene's own first camera; "" when the scene has no camera (its default view) or no scene is
 // selected. The text stays valid until the next parse or zylKill.
 ZYL_API const char* zylCameraInUse(void) ZYL_OPTIONAL;
+// A parameter the show's tracks drive, named as the track is: "cam:NAME.fov" (degrees, in place
+// of the path's), "cam:NAME.x" ".y" ".z" (an offset to the camera's path: eye and target move
+// together), "cam:NAME.roll" (degrees added); "obj:NAME.x" ".y" ".z" (added to the position),
+// ".rx" ".ry" ".rz" (degrees added to the rotation), ".scale" (times the size) for objects,
+// models and the named nodes of a model (moved in their parent's space); "emit:NAME.rate"
+// (births a second, in place of the script's); "scene:NAME.speed" (times the scene clock's
+// rate). Every thing of that name is set. NaN gives the parameter back to the script. Returns 1
+// when the name reaches something, 0 otherwise. Allocates nothing: it may be called every frame.
+ZYL_API int zylSetParam(const char* name, float value) ZYL_OPTIONAL;
 // Checking a script without drawing it (no engine, no GL context needed): reads the engine3D
 // section of fileName as zylParseXMLScript would, and hands every message it would print to
 // `report` instead (line 0: the message belongs to no single line; isError 0: a remark, not a

@@ -395,6 +395,21 @@ bool moduleRowAt(uint32_t channel, double seconds, int& order, long& rowSinceSta
     return true;
 }
 
+bool modulePlayedRowAt(uint32_t channel, double seconds, double& row) {
+    // The same second copy as moduleSecondsAtOrder: no lock.
+    Channel* c = find(channel);
+    if (!c || !c->isModule) return false;
+    row = c->module.playedRowAt(seconds);
+    return true;
+}
+
+bool moduleSecondsAtPlayedRow(uint32_t channel, double row, double& seconds) {
+    Channel* c = find(channel);
+    if (!c || !c->isModule) return false;
+    seconds = c->module.secondsAtPlayedRow(row);
+    return true;
+}
+
 long moduleRowsBefore(uint32_t channel, int order) {
     // Made at open and never changed after: no lock.
     Channel* c = find(channel);

@@ -58,6 +58,10 @@ double moduleSecondsAtOrder(uint32_t channel, uint32_t order);
 // The order and the row (counted from the song's start, every earlier order's rows included) a
 // module plays at `seconds` of its song; false for a stream or past the song's end.
 bool moduleRowAt(uint32_t channel, double seconds, int& order, long& rowSinceStart);
+// A module's played row (with its fraction) at `seconds` of its song, and the seconds of a played
+// row: ModuleSource::playedRowAt and its inverse; false for a stream.
+bool modulePlayedRowAt(uint32_t channel, double seconds, double& row);
+bool moduleSecondsAtPlayedRow(uint32_t channel, double row, double& seconds);
 // The rows of a module's orders before `order`; 0 for a stream or out of range.
 long moduleRowsBefore(uint32_t channel, int order);
 // Bytes of the decoded output for both kinds; past the end means at the end.

@@ -168,6 +168,8 @@ void ModuleSource::makeRowStarts() {
         const int32_t o = openmpt_module_get_current_order(probe_);
         const int32_t r = openmpt_module_get_current_row(probe_);
         if (o < 0 || o >= int32_t(orders_)) break;
+        // At the song's end the player may stand on the first row again before it stops.
+        if (double(b) / 1000.0 >= duration_) break;
         if (o != lastOrder || r != lastRow) {
             // An order's first row starts exactly where the order does (as the timeline has it).
             const double found = double(b) / 1000.0;
@@ -194,6 +196,31 @@ bool ModuleSource::rowAt(double seconds, int32_t& order, int64_t& rowSinceStart)
     order = after->order;
     rowSinceStart = after->row;
     return true;
+}
+
+double ModuleSource::playedRowAt(double seconds) {
+    if (!mod_ || !std::isfinite(seconds) || seconds <= 0) return 0;
+    if (!rowsMade_) makeRowStarts();
+    if (rowStarts_.empty()) return 0;
+    auto after = std::upper_bound(rowStarts_.begin(), rowStarts_.end(), seconds,
+                                  [](double t, const RowStart& r) { return t < r.seconds; });
+    if (after == rowStarts_.begin()) return 0;
+    const size_t i = size_t(after - rowStarts_.begin()) - 1;
+    const double from = rowStarts_[i].seconds;
+    const double to = i + 1 < rowStarts_.size() ? rowStarts_[i + 1].seconds : duration_;
+    if (!(to > from) || seconds >= to) return double(i + 1);
+    return double(i) + (seconds - from) / (to - from);
+}
+
+double ModuleSource::secondsAtPlayedRow(double row) {
+    if (!mod_ || !(row > 0)) return 0;
+    if (!rowsMade_) makeRowStarts();
+    if (row >= double(rowStarts_.size())) return duration_;
+    const size_t i = size_t(row);
+    const double from = rowStarts_[i].seconds;
+    const double to = i + 1 < rowStarts_.size() ? rowStarts_[i + 1].seconds : duration_;
+    const double fraction = row - double(i);
+    return fraction > 0 ? from + fraction * (to - from) : from;
 }
 
 int64_t ModuleSource::rowsBefore(int32_t order) const {

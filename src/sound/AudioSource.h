@@ -49,6 +49,14 @@ public:
     bool rowAt(double seconds, int32_t& order, int64_t& rowSinceStart);
     // The rows of every order before `order` (its pattern's rows each); 0 out of range.
     int64_t rowsBefore(int32_t order) const;
+    // The rows as played: row n is the n-th row the song plays from its start (every order's
+    // rows, tempo changes, pattern breaks and jumps as they play), with the share of the row the
+    // sound has reached as its fraction; the rows played in all at or past the end. From the same
+    // table as rowAt.
+    double playedRowAt(double seconds);
+    // Its exact inverse: the song's seconds at a (fractional) played row; a whole row is where
+    // the row starts, and playedRowAt gives that row back from it.
+    double secondsAtPlayedRow(double row);
 
 private:
     openmpt_module* mod_ = nullptr;

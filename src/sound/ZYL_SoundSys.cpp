@@ -129,6 +129,16 @@ long MusicPlayer::rowsBeforeOrder(int order) {
     return audio::moduleRowsBefore(channel, order);
 }
 
+bool MusicPlayer::modulePlayedRowAt(double seconds, double& row) {
+    if (onClock_ || !channel || kind != MusicKind::Module) return false;
+    return audio::modulePlayedRowAt(channel, seconds, row);
+}
+
+bool MusicPlayer::moduleSecondsAtPlayedRow(double row, double& seconds) {
+    if (onClock_ || !channel || kind != MusicKind::Module) return false;
+    return audio::moduleSecondsAtPlayedRow(channel, row, seconds);
+}
+
 void MusicPlayer::setLooping(bool on) { looping = on; }
 
 void MusicPlayer::releaseChannel() {

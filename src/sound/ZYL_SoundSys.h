@@ -50,6 +50,11 @@ public:
     // The rows of a module's orders before `order` (0 for a stream, no music or out of range):
     // a row counted from the tune's start, less these, is the row within its order.
     long rowsBeforeOrder(int order);
+    // A module's rows as played (row n: the n-th row played since the start, with its fraction)
+    // at `seconds` of its sound, and the seconds of such a row; false for a stream, no music or
+    // a module played on the clock.
+    bool modulePlayedRowAt(double seconds, double& row);
+    bool moduleSecondsAtPlayedRow(double row, double& seconds);
     void setLooping(bool on);
     // Plays the loaded music again from `seconds`, keeping the file and the output open.
     void restartAt(float seconds);

@@ -103,7 +103,7 @@ void FontSystem::setExtent(int width, int height) {
 // The whole string in one draw: colour and mask come from units 0 and 1, and the blend adds
 // the colour to the frame times the mask, glyph after glyph in the order of the quads.
 bool FontSystem::drawInOne(int count) {
-    if (program_.name == 0 || twoDrawsAGlyph_ || !glyph_program::use(program_)) return false;
+    if (program_.name == 0 || twoDrawsAGlyph_ || alpha_ < 1 || !glyph_program::use(program_)) return false;
     GLint unitOne = 0;   // put back after: unit 1 is not ours
     glActiveTexture(GL_TEXTURE1);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &unitOne);
@@ -131,9 +131,20 @@ void FontSystem::drawGlyphs(int count) {
     if (!drawInOne(count))
         for (int g = 0; g < count; ++g) {
             // The mask darkens the glyph's shape, then the colour image is added over it.
+            // Below full alpha the mask darkens by 1 - alpha (1 - mask) (the BLEND environment:
+            // fragment (1 - alpha) on the texel's complement, plus the texel) and the colour is
+            // added times alpha.
+            if (alpha_ < 1) {
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_BLEND);
+                glColor4f(1 - alpha_, 1 - alpha_, 1 - alpha_, 1);
+            }
             glBlendFunc(GL_DST_COLOR, GL_ZERO);
             glBindTexture(GL_TEXTURE_2D, maskTexture_);
             glDrawArrays(GL_QUADS, g * 4, 4);
+            if (alpha_ < 1) {
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+                glColor4f(alpha_, alpha_, alpha_, 1);
+            }
             glBlendFunc(GL_ONE, GL_ONE);
             glBindTexture(GL_TEXTURE_2D, colourTexture_);
             glDrawArrays(GL_QUADS, g * 4, 4);
@@ -179,6 +190,10 @@ void FontSystem::print(int x, int y, const char* format, ...) {
     GLint environment = GL_MODULATE;
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &environment);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    const GLfloat white[4] = {1, 1, 1, 1};
+    GLfloat environmentColour[4] = {0, 0, 0, 0};
+    glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, environmentColour);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, white);
 
     beginOrtho(extentWidth_, extentHeight_, -1, 1, Projection::Restore);
     glTranslated(x, y, 0);
@@ -189,6 +204,7 @@ void FontSystem::print(int x, int y, const char* format, ...) {
     endOrtho(Projection::Restore);
 
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, environment);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, environmentColour);
     glColor4f(1, 1, 1, 1);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);

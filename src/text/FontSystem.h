@@ -32,6 +32,10 @@ public:
     bool oneDrawAString() const { return program_.name != 0; }
     // Two draws a glyph even where one a string would do (to compare the two).
     void useTwoDrawsAGlyph(bool on) { twoDrawsAGlyph_ = on; }
+    // How much of the text shows (a track's greetings.alpha), 0 to 1: below 1 each glyph darkens
+    // and adds that share (two draws a glyph).
+    void setAlpha(float alpha) { alpha_ = alpha < 0 ? 0 : (alpha > 1 ? 1 : alpha); }
+    float alpha() const { return alpha_; }
     GLuint colourTexture() const { return colourTexture_; }
     GLuint maskTexture() const { return maskTexture_; }
     float extentWidth() const { return extentWidth_; }
@@ -48,6 +52,7 @@ private:
     GLuint vertexBuffer_ = 0;
     glyph_program::Program program_;
     bool twoDrawsAGlyph_ = false;
+    float alpha_ = 1;
     JpegReader reader_;
     static constexpr int kTextMax = 256;
     float quads_[kTextMax * 16] = {};   // x, y, s, t of four corners a glyph

@@ -118,10 +118,12 @@ void GreetingsScroller::showAt(double seconds) {
 }
 
 void GreetingsScroller::draw() {
-    if (!active_ || !font_) return;
+    if (!active_ || !font_ || !(alpha_ > 0)) return;
+    font_->setAlpha(alpha_);
     unsigned i = first_;
     for (int row = 0; row < kRows; ++row, ++i) {
         if (i > last_ || i >= unsigned(SCROLLER_SLOTS)) break;
         font_->print(kLeftMargin, kTopRowY - row * kRowHeight, "%s", lines_[i]);
     }
+    font_->setAlpha(1);   // the font is shared: the display's text is drawn whole
 }

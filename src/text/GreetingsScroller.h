@@ -33,6 +33,9 @@ public:
     // shown before: the greetings follow the show's clock and land where a run would have them.
     void showAt(double seconds);
     void draw();
+    // The greetings' alpha (a track's greetings.alpha): 0 draws nothing, 1 as they are.
+    void setAlpha(float alpha) { alpha_ = alpha; }
+    float alpha() const { return alpha_; }
 
     const char* line(int i) const { return lines_[i]; }
     unsigned first() const { return first_; }
@@ -62,4 +65,5 @@ private:
     bool active_ = true;
     bool english_ = false;
     bool scriptLines_ = false;
+    float alpha_ = 1;
 };

@@ -55,7 +55,33 @@ bool readKey(const TiXmlElement& e, Track& track, TrackSet& set, std::vector<Doc
     return true;
 }
 
+// A name as an attribute's text: the five XML specials escaped, every other byte as it is (UTF-8
+// stays UTF-8, so the editor and the next read see the same name).
+std::string attributeText(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+bool readKeys(const TiXmlElement& trackElement, Track& track, TrackSet& set, std::vector<DocumentProblem>& problems) {
+    bool ok = true;
+    uint32_t lastRow = 0;
+    bool sawKey = false;
+    for (const TiXmlElement* k = trackElement.FirstChildElement("key"); k; k = k->NextSiblingElement("key"))
+        if (!readKey(*k, track, set, problems, lastRow, sawKey)) ok = false;
+    return ok;
+}
 
 bool readDocument(const char* text, size_t size, TrackSet& out, uint32_t& rows,
                   std::vector<DocumentProblem>& problems) {
@@ -90,10 +116,7 @@ bool readDocument(const char* text, size_t size, TrackSet& out, uint32_t& rows,
             say(problems, t->Row(), true, "too many tracks (at most 4096)");
             return false;
         }
-        uint32_t lastRow = 0;
-        bool sawKey = false;
-        for (const TiXmlElement* k = t->FirstChildElement("key"); k; k = k->NextSiblingElement("key"))
-            if (!readKey(*k, *track, out, problems, lastRow, sawKey)) ok = false;
+        if (!readKeys(*t, *track, out, problems)) ok = false;
     }
     return ok;
 }
@@ -104,9 +127,7 @@ std::string documentText(const TrackSet& tracks, uint32_t rows) {
     char number[64];
     for (size_t i = 0; i < tracks.size(); ++i) {
         const Track& t = tracks.at(i);
-        std::string name;
-        TiXmlBase::EncodeString(t.name(), &name);
-        text += "\t\t<track name=\"" + name + "\">\n";
+        text += "\t\t<track name=\"" + attributeText(t.name()) + "\">\n";
         for (const Key& k : t.keys()) {
             std::snprintf(number, sizeof number, "%.9g", double(k.value));
             text += "\t\t\t<key row=\"" + std::to_string(k.row) + "\" value=\"" + number +

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class TiXmlElement;
+
 namespace tracks {
 
 struct DocumentProblem {
@@ -24,6 +26,11 @@ struct DocumentProblem {
 // refused); `problems` says each with its line.
 bool readDocument(const char* text, size_t size, TrackSet& out, uint32_t& rows,
                   std::vector<DocumentProblem>& problems);
+
+// Reads the <key row value interpolation> children of a <track> element into `track` (within
+// `set`'s bounds): a refused key is an error and is skipped; a key out of order or a second key
+// on a row is a warning (the last on a row is kept). False when a key was refused.
+bool readKeys(const TiXmlElement& trackElement, Track& track, TrackSet& set, std::vector<DocumentProblem>& problems);
 
 // The document's text for the tracks that have keys or are named: every track, in order.
 std::string documentText(const TrackSet& tracks, uint32_t rows);

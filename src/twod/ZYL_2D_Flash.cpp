@@ -231,22 +231,25 @@ void FlashObject::updateAt(double showMs) {
 }
 
 bool FlashObject::render() {
-    if (!enabled_) return false;
+    if (!enabled_ && !(driven_ && !isLayer_)) return false;
     if (isLayer_) {
         if (!layerReady()) return false;
         target_.makeMainCurrent();
         target_.draw();
         return true;
     }
-    beginFlatDrawing(width_, height_);
-    if (hasMask_)
-        drawMaskedSkin(maskTexture_, baseTexture_, alpha_, width_, height_);
-    else if (hasBase_)
-        drawSkin(baseTexture_, colour_, alpha_, blendMode_, width_, height_);
-    else
-        drawFlat(colour_, alpha_, blendMode_, width_, height_);
-    endFlatDrawing();
-    return true;
+    const float alpha = driven_ ? drivenAlpha_ : alpha_;
+    if (alpha > 0) {
+        beginFlatDrawing(width_, height_);
+        if (hasMask_)
+            drawMaskedSkin(maskTexture_, baseTexture_, alpha, width_, height_);
+        else if (hasBase_)
+            drawSkin(baseTexture_, colour_, alpha, blendMode_, width_, height_);
+        else
+            drawFlat(colour_, alpha, blendMode_, width_, height_);
+        endFlatDrawing();
+    }
+    return enabled_;
 }
 
 void FlashObject::setupLayer(int, float xres, float yres, float screenWidth, float screenHeight,

@@ -54,6 +54,11 @@ public:
     // stands while the show does and a jump's replay counts it as a run does.
     void updateAt(double showMs);
     bool render();
+    // A track drives the alpha: drawn by render at that alpha (0 draws nothing) whatever the
+    // fader does, until undriven; render still answers whether the fader is on.
+    void drive(float alpha) { driven_ = true; drivenAlpha_ = alpha; }
+    void undrive() { driven_ = false; }
+    bool driven() const { return driven_; }
 
     // Layers
     void setupLayer(int z, float xres, float yres, float screenWidth, float screenHeight,
@@ -127,6 +132,8 @@ private:
     bool finished_ = true;
     float colour_[3] = {0, 0, 0};
     float alpha_ = 0;
+    bool driven_ = false;
+    float drivenAlpha_ = 0;
     float width_ = 0;
     float height_ = 0;
 };

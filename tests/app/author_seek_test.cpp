@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <tinyxml.h>
+
 #include "app/AuthorMode.h"
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Platform.h"
@@ -61,6 +63,40 @@ TEST(AuthorSeek, SeeksAndTheStartTimeStayWithinTheMusic) {
         tap(platform::VK_LEFT);
         EXPECT_FLOAT_EQ(engine->frameTime().musicTime, tune.end - 1);
         tap(platform::VK_SPACE);
+        engine->stopMusic();
+    }
+    ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);
+}
+
+// With tracks every seek lands on a row: a stream's nearest one (here 0.0625 s a row, 120 bpm
+// and 8 rows a beat), a module's orders on their first rows (the rows as played: 4 an order).
+TEST(AuthorSeek, WithTracksASeekLandsOnARow) {
+    testing_support::ScratchDir dir;
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    testing_support::writeSilentWav("tune.wav", 3.0);
+    testing_support::writeOrdersModule("tune.mod");
+    struct Case {
+        const char* header;
+        float to;         // a music time asked for
+        double row;       // the row it lands on
+    };
+    const Case cases[] = {{"mp3=\"1\" music=\"tune.wav\"", 1.03f, 16}, {"mp3=\"1\" music=\"tune.wav\"", 0.47f, 8},
+                          {"", 2.2f, 35}, {"it=\"1\" music=\"tune.mod\"", 2, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        recording::reset();
+        auto engine = std::make_unique<DemoEngine>();
+        testing_support::writeFile("demotest.xml", std::string("<demoproject>\n<engineDEMO starttime=\"0\" ") + c.header +
+                                                       "/>\n<tracks><track name=\"x\"/></tracks>\n</demoproject>\n");
+        engine->loadProjectHeader("demotest.xml");
+        TiXmlDocument doc;
+        ASSERT_TRUE(doc.LoadFile("demotest.xml"));
+        engine->loadTracks(doc);
+        engine->startMusic(0);
+        engine->timeHeld = true;   // the author's clock stands: the time is the seek's
+        author::seekTo(*engine, c.to);
+        EXPECT_EQ(engine->timeAtSeconds(engine->heldSeconds).trackRow, c.row);
+        EXPECT_EQ(engine->frameTime().trackRow, c.row);
         engine->stopMusic();
     }
     ASSERT_EQ(chdir(DEMO_BINARY_DIR), 0);

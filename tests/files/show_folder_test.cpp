@@ -153,7 +153,8 @@ TEST_F(ShowFolderTest, ProgramDataIsTheShowsOwnCopyElseTheProgramsOwn) {
 TEST(ShowFolderLimits, TheReadmeStatesEveryKindsBound) {
     const std::string readme = readFile(std::string(DEMO_SOURCE_DIR) + "/README.md");
     for (files::Kind kind : {files::Kind::Script, files::Kind::Module, files::Kind::Stream, files::Kind::Picture,
-                             files::Kind::Z2D, files::Kind::Model, files::Kind::Font, files::Kind::Text}) {
+                             files::Kind::Z2D, files::Kind::Model, files::Kind::Font, files::Kind::Text,
+                             files::Kind::Tracks}) {
         const files::KindLimit& row = files::limitOf(kind);
         EXPECT_EQ(row.kind, kind);
         const std::string line = std::string("| ") + row.name + " | " +

@@ -350,3 +350,47 @@ TEST(ModelFiles, AThreeDsBoxShowsThroughTheFramingAndItsCameraFromTheTimeline) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mean brightness of the picture's four corners (16 x 16 each): where the knot scene, which
+// paints no background, lets the flash under it show.
+double cornerBrightness(const Picture& p) {
+    double sum = 0;
+    int n = 0;
+    for (int cy : {0, p.height - 16})
+        for (int cx : {0, p.width - 16})
+            for (int y = cy; y < cy + 16; ++y)
+                for (int x = cx; x < cx + 16; ++x, ++n) sum += (p.at(x, y, 0) + p.at(x, y, 1) + p.at(x, y, 2)) / 3.0;
+    return sum / n;
+}
+
+// The example show of tracks (show/tracks), both variants: its white flash is never started by
+// the timeline, its alpha track (keys.rocket) lights it to 0.7 on each beat and lets it fall to
+// nothing two rows later. Rows are 0.12 s in both: the module's rows as played, the stream's
+// from 125 bpm and 4 rows a beat, so the same times show the same alpha.
+TEST(TracksExample, TheFlashFollowsItsAlphaTrackRowByRowInBothVariants) {
+    ShowCopy show;
+    struct Frame {
+        int index;      // at 25 frames a second
+        double alpha;   // the track's at that row
+    };
+    // Frames inside rows' spans (a row is 3 frames), none on the beat's jump from 0 to 0.7.
+    const Frame frames[] = {{1, 0.7 * 5 / 6}, {3, 0.35}, {6, 0.0}, {13, 0.7 * 5 / 6}, {15, 0.35}};
+    double stream[5] = {}, module[5] = {};
+    for (const char* variant : {"stream", "module"}) {
+        const std::string shot = variant;
+        ASSERT_TRUE(show.capture("--script tracks/" + shot + ".xml --fps 25 --from 0 --to 0.62", shot)) << show.log(shot);
+        for (int i = 0; i < 5; ++i) {
+            Picture p;
+            ASSERT_TRUE(show.frame(shot, frames[i].index, p)) << shot << " " << frames[i].index;
+            (shot == "stream" ? stream : module)[i] = cornerBrightness(p);
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(stream[i], frames[i].alpha * 255, 12) << "stream frame " << frames[i].index;
+        EXPECT_NEAR(module[i], stream[i], 4) << "module frame " << frames[i].index;
+    }
+}
+
+}  // namespace

@@ -89,6 +89,18 @@ TEST_F(HudTest, DrawsItsLinesInTheTopLeftCornerAndNothingElsewhere) {
     EXPECT_EQ(font->extentHeight(), 480);
 }
 
+// With tracks, a line of the row and one of each track's value follow the events.
+TEST_F(HudTest, TracksAddTheRowAndTheirValuesBelowTheEvents) {
+    Hud hud(*font);
+    info.trackRow = 12.5;
+    info.trackCount = 2;
+    overlay::copyText(info.trackNames[0], "cam:orbit.fov");
+    overlay::copyText(info.trackNames[1], "2d:white.alpha");
+    hud.draw(info, kW, kH);
+    for (int line = 6; line < 9; ++line) EXPECT_GT(readPixel(kGlyphX, lineY(line))[0], 230) << "line " << line;
+    EXPECT_EQ(changedPixels(0, 0, kW, lineY(9) - 10), 0);
+}
+
 // Bright (glyph) pixels of a rectangle, origin bottom-left: the panel behind them is dark.
 int brightPixels(int x, int y, int w, int h) {
     std::vector<unsigned char> p(std::size_t(w) * std::size_t(h) * 4);

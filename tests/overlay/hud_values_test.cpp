@@ -5,6 +5,9 @@
 #include "engine/FrameTime.h"
 #include "overlay/FrameTimer.h"
 #include "overlay/HudInfo.h"
+#include "tracks/Track.h"
+
+#include <string>
 
 using overlay::FrameTimer;
 using overlay::HudInfo;
@@ -77,4 +80,27 @@ TEST(HudTime, FollowsTheFrameTimeGiven) {
         EXPECT_EQ(info.order, c.order);
         EXPECT_EQ(info.row, c.row);
     }
+}
+
+// The tracks' row and the first tracks' values at it; a show without tracks shows none.
+TEST(HudTracks, ShowsTheRowAndTheFirstTracksValuesThere) {
+    tracks::TrackSet set;
+    for (int i = 0; i < overlay::kHudTracks + 2; ++i) {
+        tracks::Track* t = set.add("track" + std::to_string(i));
+        t->setKey({0, 0, 1});
+        t->setKey({10, float(10 * i), 0});
+    }
+    FrameTime at;
+    at.trackRow = 5;
+    HudInfo info;
+    overlay::showTracks(info, set, at);
+    EXPECT_EQ(info.trackRow, 5);
+    ASSERT_EQ(info.trackCount, overlay::kHudTracks);
+    EXPECT_EQ(info.tracksMore, 2);
+    EXPECT_STREQ(info.trackNames[3], "track3");
+    EXPECT_FLOAT_EQ(info.trackValues[3], 15);
+    set.clear();
+    overlay::showTracks(info, set, at);
+    EXPECT_EQ(info.trackRow, -1);
+    EXPECT_EQ(info.trackCount, 0);
 }

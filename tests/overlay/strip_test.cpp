@@ -40,6 +40,15 @@ protected:
 };
 EventList StripTest::events;
 
+TEST_F(StripTest, EachKeyIsATickAlongTheTop) {
+    const float keys[] = {25, 75, 75, 99.9f};
+    TimelineStrip().draw(events, kLength, 50, kW, kH, keys, 4);
+    const int top = TimelineStrip::kHeight - 1;
+    for (float t : {25.0f, 75.0f, 99.9f}) EXPECT_TRUE(is(xOf(t), top, TimelineStrip::kKeyMark)) << t;
+    EXPECT_FALSE(is(xOf(25) + 1, top, TimelineStrip::kKeyMark));
+    EXPECT_FALSE(is(xOf(25), top - TimelineStrip::kKeyMarkHeight, TimelineStrip::kKeyMark));
+}
+
 TEST_F(StripTest, EachEventIsABarOfItsClassColourAtItsTimesUnderThePlayhead) {
     add(0, FX_FLASH, 10, 20);
     add(0, FX_LAYER, 30, 31);

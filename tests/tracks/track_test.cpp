@@ -64,6 +64,7 @@ TEST(TrackDocument, WrittenThenReadGivesTheSameKeys) {
     set.add("cam:orbit.fov")->setKey({0, 60, 2});
     set.add("cam:orbit.fov")->setKey({64, 30.125f, 0});
     set.add("a<b&\"c\"");
+    set.add("2d:caf\xc3\xa9.alpha");   // UTF-8 stays as it is
     const std::string text = tracks::documentText(set, 128);
     TrackSet back;
     uint32_t rows = 0;
@@ -71,8 +72,9 @@ TEST(TrackDocument, WrittenThenReadGivesTheSameKeys) {
     ASSERT_TRUE(tracks::readDocument(text.data(), text.size(), back, rows, problems)) << text;
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(rows, 128u);
-    ASSERT_EQ(back.size(), 2u);
+    ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(back.at(1).name(), "a<b&\"c\"");
+    EXPECT_EQ(back.at(2).name(), "2d:caf\xc3\xa9.alpha");
     ASSERT_EQ(back.at(0).keys().size(), 2u);
     EXPECT_EQ(back.at(0).keys()[1].row, 64u);
     EXPECT_EQ(back.at(0).keys()[1].value, 30.125f);

@@ -49,6 +49,8 @@ public:
     void resetState();
     // From now on update() follows this time instead of the real-time clock.
     void setShowTime(double seconds);
+    // A parameter a track drives (see zylSetParam); false when the name reaches nothing.
+    bool setParam(const char* name, float value);
 
 private:
     template <typename Fn> bool forEachClock(const char* name, Fn fn);

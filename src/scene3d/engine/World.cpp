@@ -19,7 +19,7 @@ void Name::set(const char* source) {
 }
 
 void Clock::advance(double seconds) {
-    frame += seconds * double(fps) * double(speed);
+    frame += seconds * double(fps) * double(speed) * double(scale);
     if (hoop > 0) {
         frame = std::fmod(frame, double(hoop));
         if (frame < 0) frame += double(hoop);

@@ -30,6 +30,7 @@ struct Clock {
     float fps = NOMINAL_FPS;
     int speed = 1;
     int hoop = 0;
+    float scale = 1;   // a track's speed (zylSetParam "scene:NAME.speed"), times the rest
 
     // Advances by `seconds` of the owner's time base (negative when the owner loops back).
     void advance(double seconds);
@@ -75,6 +76,13 @@ struct Shape {
     char rule[64] = {};   // tree: what the apex A grows into
 };
 
+// What the show's tracks set through zylSetParam over the script's placement: offsets that add
+// (position, rotation in degrees), a scale that multiplies. Zero moves, a scale of 1: nothing.
+struct Tweak {
+    Vec3 move, turn;
+    float scale = 1;
+};
+
 // One placed copy of a unit mesh for the kinds drawn as many small parts.
 struct Instance {
     Vec3 pos;
@@ -99,6 +107,7 @@ struct Object {
     int edgeMesh = -1;            // lines drawn over it when the material has edges
     std::vector<Instance> instances;
     std::shared_ptr<ModelUse> model;   // Kind::Model: the file and what this copy shows of it
+    Tweak tweak;                  // the tracks' offsets (zylSetParam "obj:NAME.x" ...)
 };
 
 struct Particle {
@@ -117,6 +126,7 @@ struct Emitter {
     Vec3 pos, box = {1, 1, 1}, dir = {0, 1, 0};
     float spread = 0.25f, speed = 4, jitter = 0.3f, gravity = -4, drag = 0.1f;
     float life = 2, rate = 120, size = 0.15f, sizeEnd = 0.05f, radius = 1, glow = 1;
+    float scriptRate = -1;        // the script's rate while a track sets it ("emit:NAME.rate"); -1: not set
     int count = 60;               // particles per burst
     bool rainbow = false;
     Color color = {1, 0.8f, 0.4f, 1};
@@ -151,6 +161,10 @@ struct Camera {
     bool hasTarget = false;
     Clock clock;
     int object = -1, fileCamera = -1;   // Path::File: the scene's model object and its camera
+    // The tracks' settings (zylSetParam "cam:NAME…"): an offset to the path (eye and target),
+    // degrees of roll added, and a field of view in place of the path's (0: the path's).
+    Vec3 moveBy;
+    float rollBy = 0, fovSet = 0;
 };
 
 struct Region {

@@ -6,6 +6,7 @@
 #include "script/Attributes.h"
 #include "script/Words.h"
 #include "Engine.h"
+#include "model/Model.h"
 
 namespace {
 
@@ -30,7 +31,12 @@ void tellThings(const zyl::Engine& checked, ZylCheckThing thing, void* user) {
     };
     for (const zyl::Scene& s : w.scenes) {
         tell(s.name);
-        for (const zyl::Object& o : s.objects) tell(o.name);
+        for (const zyl::Object& o : s.objects) {
+            tell(o.name);
+            // A model's named nodes are objects too (regions show them, tracks move them).
+            if (o.model)
+                for (const zyl::ModelNode& node : o.model->file->nodes) tell(node.name);
+        }
         for (const zyl::Emitter& e : s.emitters) tell(e.name);
     }
     for (const zyl::Camera& c : w.cameras) tell(c.name);
@@ -100,6 +106,8 @@ void zylResetState(void) {
 void zylSetShowTime(double seconds) {
     if (engine) engine->setShowTime(seconds);
 }
+
+int zylSetParam(const char* name, float value) { return engine && engine->setParam(name, value) ? 1 : 0; }
 
 const char* zylCameraInUse(void) { return engine ? engine->cameraInUseName() : ""; }
 

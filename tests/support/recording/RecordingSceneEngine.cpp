@@ -123,4 +123,13 @@ void zylKill(void) { recording::calls().push_back({"zylKill", "", {}}); }
 void zylResetState(void) { recording::calls().push_back({"zylResetState", "", {}}); }
 // Handed every frame: kept aside rather than recorded, so traces stay about what the show asks.
 void zylSetShowTime(double seconds) { recording::showTime = seconds; }
+// Recorded with its value (NaN: handed back); it reaches a thing when the part between ':' and
+// the last '.' has a thing type set.
+int zylSetParam(const char* name, float value) {
+    const std::string n = name ? name : "";
+    recording::calls().push_back({"zylSetParam", n, {double(value)}});
+    const size_t colon = n.find(':'), dot = n.rfind('.');
+    if (colon == std::string::npos || dot == std::string::npos || dot < colon) return 0;
+    return recording::types().count(n.substr(colon + 1, dot - colon - 1)) ? 1 : 0;
+}
 }

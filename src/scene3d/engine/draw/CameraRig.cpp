@@ -29,7 +29,26 @@ Vec3 walkPoint(const Camera& c, float t) {
 
 }  // namespace
 
-View evaluateCamera(const Camera& c, const Scene& scene) {
+namespace {
+
+// The tracks' settings over the path's view.
+View tweaked(const Camera& c, View v) {
+    v.eye = v.eye + c.moveBy;
+    v.target = v.target + c.moveBy;
+    v.roll += c.rollBy;
+    if (c.fovSet > 0) v.fov = c.fovSet;
+    return v;
+}
+
+View pathView(const Camera& c, const Scene& scene);
+
+}  // namespace
+
+View evaluateCamera(const Camera& c, const Scene& scene) { return tweaked(c, pathView(c, scene)); }
+
+namespace {
+
+View pathView(const Camera& c, const Scene& scene) {
     if (c.path == Path::File) return fileCameraView(c, scene);
     const float t = c.clock.seconds();
     View v;
@@ -68,6 +87,8 @@ View evaluateCamera(const Camera& c, const Scene& scene) {
     v.roll = c.roll + c.rollSpeed * t;
     return v;
 }
+
+}  // namespace
 
 View defaultView(const Scene& scene, float seconds) {
     View v;

@@ -59,8 +59,9 @@ bool applyMaterial(const Object& o, bool closed, const DrawContext& dc, float t)
 }
 
 void placeObject(const Object& o, float t) {
-    const Vec3 r = o.rot + o.spin * t;
-    glTranslatef(o.pos.x, o.pos.y + o.bob * std::sin(2 * PI * o.bobSpeed * t), o.pos.z);
+    const Vec3 r = o.rot + o.tweak.turn + o.spin * t;
+    const Vec3 p = o.pos + o.tweak.move;
+    glTranslatef(p.x, p.y + o.bob * std::sin(2 * PI * o.bobSpeed * t), p.z);
     if (o.facing) {   // keep the place, drop the view's turn: the object's axes are the screen's
         GLfloat m[16];
         glGetFloatv(GL_MODELVIEW_MATRIX, m);
@@ -72,7 +73,8 @@ void placeObject(const Object& o, float t) {
     glRotatef(r.x, 1, 0, 0);
     glRotatef(r.z, 0, 0, 1);
     if (o.sway != 0) glRotatef(o.sway * std::sin(2 * PI * o.swaySpeed * t), 0, 0, 1);
-    glScalef(o.scale.x, o.scale.y, o.scale.z);
+    const Vec3 s = o.scale * o.tweak.scale;
+    glScalef(s.x, s.y, s.z);
 }
 
 void unitPart(const Mesh& mesh, Pass pass, Vec3 at, Vec3 size) {

@@ -161,6 +161,7 @@ struct ModelUse {
     Vec3 centre;                      // model space moved to the origin first (fit="…"), else 0
     int line = 0;                     // the <model> element's line and file, for the checker
     std::string fileName;
+    std::vector<Tweak> nodeTweaks;    // the tracks' offsets to each node (zylSetParam "obj:NODE.x" ...)
     bool blendSet = false, litSet = false, specularSet = false, shininessSet = false;
 };
 

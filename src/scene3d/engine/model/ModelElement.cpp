@@ -105,6 +105,7 @@ void readModel(const Attributes& a, const char* scriptFile, int sceneIndex, Scen
     auto use = std::make_shared<ModelUse>();
     use->file = model;
     use->nodeShown.assign(model->nodes.size(), 1);
+    use->nodeTweaks.assign(model->nodes.size(), Tweak{});
     use->visible.assign(model->nodes.size(), 1);
     use->pose.resize(model->nodes.size());
     use->morphWeights.assign(model->morphWeightCount, 0.0f);

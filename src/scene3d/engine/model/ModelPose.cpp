@@ -85,7 +85,16 @@ void poseModel(ModelUse& use, float t) {
     const Model& model = *use.file;
     for (size_t i = 0; i < model.nodes.size(); ++i) {
         const int p = model.nodes[i].parent;
-        const Mat4 local = nodeTransform(model, int(i), t);
+        Mat4 local = nodeTransform(model, int(i), t);
+        if (i < use.nodeTweaks.size()) {
+            // A track's offset moves the node in its parent's space and turns and scales it in its own.
+            const Tweak& k = use.nodeTweaks[i];
+            if (k.move.x != 0 || k.move.y != 0 || k.move.z != 0) local = Mat4::compose(k.move, Quat{}, {1, 1, 1}) * local;
+            if (k.turn.y != 0) local = local * Mat4::rotation(k.turn.y, {0, 1, 0});
+            if (k.turn.x != 0) local = local * Mat4::rotation(k.turn.x, {1, 0, 0});
+            if (k.turn.z != 0) local = local * Mat4::rotation(k.turn.z, {0, 0, 1});
+            if (k.scale != 1) local = local * Mat4::compose({}, Quat{}, {k.scale, k.scale, k.scale});
+        }
         use.pose[i] = p >= 0 ? use.pose[size_t(p)] * local : local;
         use.visible[i] = use.nodeShown[i] && (p < 0 || use.visible[size_t(p)]);
     }
@@ -137,10 +146,10 @@ void showAllNodes(const Object& o) {
 
 Mat4 placement(const Object& o) {
     const float t = o.clock.seconds();
-    const Vec3 r = o.rot + o.spin * t;
-    Mat4 m = Mat4::compose(o.pos, Quat{}, {1, 1, 1});
+    const Vec3 r = o.rot + o.tweak.turn + o.spin * t;
+    Mat4 m = Mat4::compose(o.pos + o.tweak.move, Quat{}, {1, 1, 1});
     m = m * Mat4::rotation(r.y, {0, 1, 0}) * Mat4::rotation(r.x, {1, 0, 0}) * Mat4::rotation(r.z, {0, 0, 1});
-    m = m * Mat4::compose({}, Quat{}, o.scale);
+    m = m * Mat4::compose({}, Quat{}, o.scale * o.tweak.scale);
     return o.model ? m * Mat4::compose(o.model->centre * -1.0f, Quat{}, {1, 1, 1}) : m;
 }
 

@@ -1,0 +1,52 @@
+// The <tracks> section read as the show reads it: its tempo, its tracks in order with their
+// inline keys, and its document, whose keys win for a track named in both.
+#include "tracks/TrackSection.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include "support/TestSupport.h"
+#include "xml/XmlFile.h"
+
+namespace {
+
+TEST(TrackSection, TheDocumentsKeysWinAndItsOwnTracksFollow) {
+    testing_support::ScratchDir dir;
+    testing_support::writeFile(dir.file("keys.rocket"),
+                               "<sync rows=\"32\"><tracks><track name=\"b\"><key row=\"8\" value=\"2\"/></track>"
+                               "<track name=\"c\"><key row=\"1\" value=\"3\"/></track></tracks></sync>");
+    const std::string script =
+        "<demoproject>\n<tracks file=\"keys.rocket\" bpm=\"140\">\n"
+        "<track name=\"a\"><key row=\"0\" value=\"1\"/></track>\n"
+        "<track name=\"b\"><key row=\"0\" value=\"9\"/><key row=\"4\" value=\"9\"/></track>\n"
+        "</tracks>\n</demoproject>\n";
+    TiXmlDocument doc;
+    ASSERT_TRUE(xml::parseText(doc, script.data(), script.size()));
+    tracks::TrackSet set;
+    tracks::Section section;
+    std::vector<tracks::SectionProblem> problems;
+    tracks::readSection(doc.RootElement(), "demotest.xml", set, section, problems, dir.path());
+    EXPECT_TRUE(problems.empty()) << tracks::problemLine(problems.front());
+    EXPECT_TRUE(section.present);
+    EXPECT_EQ(section.line, 2);
+    EXPECT_EQ(section.bpm, 140);
+    EXPECT_EQ(section.rowsPerBeat, 8);
+    EXPECT_EQ(section.file, "keys.rocket");
+    ASSERT_EQ(set.size(), 3u);
+    EXPECT_EQ(set.at(0).name(), "a");
+    EXPECT_EQ(set.at(1).name(), "b");
+    EXPECT_EQ(set.at(2).name(), "c");
+    ASSERT_EQ(set.at(1).keys().size(), 1u);   // the document's, not the section's two
+    EXPECT_EQ(set.at(1).keys()[0].row, 8u);
+    EXPECT_FLOAT_EQ(set.at(0).value(5), 1);
+
+    // Without the section: nothing, the defaults.
+    TiXmlDocument none;
+    ASSERT_TRUE(xml::parseText(none, "<demoproject/>", 14));
+    tracks::readSection(none.RootElement(), "demotest.xml", set, section, problems, dir.path());
+    EXPECT_EQ(set.size(), 0u);
+    EXPECT_FALSE(section.present);
+    EXPECT_EQ(section.bpm, 120);
+}
+
+}  // namespace
