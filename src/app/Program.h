@@ -20,6 +20,8 @@ enum class Screen { Live, FixedWindow };
 enum class FrameEnd { Shown, ReadBack };
 
 // Everything the running program holds. Big (the engine's fixed arrays): make it on the heap.
+enum class WarmUp { AllBefore, Spread, None };
+
 struct Program {
     static constexpr int STARTED = -1;
 
@@ -46,7 +48,10 @@ struct Program {
     Canvas canvas;          // the show's picture when the window is not its size (goes first)
     bool author = false;    // author mode: its display, transport keys and clock (AuthorMode.h)
     author::AuthorState authorState;   // after the engine: gone before the font its display uses
-    bool warmUp = true;     // the warm-up drawing after loading (a benchmark measures without it)
+    // The warm-up drawing after loading (WarmUp.cpp): all of it before the first frame (a
+    // capture), the first scenes before it and the rest between frames (the live show), or none
+    // (a benchmark measures without it).
+    WarmUp warmUp = WarmUp::AllBefore;
     // The keys of the current pass: held ones and quick taps since the last pass.
     bool passKeys[256] = {};
     bool passPresses[256] = {};

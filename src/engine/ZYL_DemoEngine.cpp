@@ -41,6 +41,7 @@ void DemoEngine::initialise(float width, float height, int /*depth*/) {
 bool DemoEngine::loadShow(const script::Copy& copy, const std::function<bool()>& afterHeader) {
     using startup_times::Span;
     using startup_times::Stage;
+    warmUpQueue.clear();   // its scene names belong to the show being replaced
     {
         Span script(Stage::Script);
         loadProjectHeader(copy.doc);

@@ -60,6 +60,9 @@ ZYL_API void zylSetShowTime(double seconds) ZYL_OPTIONAL;
 // scene's own first camera; "" when the scene has no camera (its default view) or no scene is
 // selected. The text stays valid until the next parse or zylKill.
 ZYL_API const char* zylCameraInUse(void) ZYL_OPTIONAL;
+// The name of the selected scene ("" when none is): a host that draws another scene between
+// frames (a warm-up) selects this one again afterwards. Valid until the next parse or zylKill.
+ZYL_API const char* zylSceneInUse(void) ZYL_OPTIONAL;
 // Checking a script without drawing it (no engine, no GL context needed): reads the engine3D
 // section of fileName as zylParseXMLScript would, and hands every message it would print to
 // `report` instead (line 0: the message belongs to no single line; isError 0: a remark, not a

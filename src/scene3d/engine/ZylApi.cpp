@@ -89,6 +89,8 @@ void zylSetShowTime(double seconds) {
 
 const char* zylCameraInUse(void) { return engine ? engine->cameraInUseName() : ""; }
 
+const char* zylSceneInUse(void) { return engine ? engine->sceneInUseName() : ""; }
+
 int zylGetThingType(const char* name) { return engine ? engine->thingType(name) : 0; }
 
 void zylEnableEmitter(const char* name, unsigned char on) {
