@@ -199,10 +199,10 @@ TEST_F(CompositionTest, LiveWarmUpDrawsTheFirstScenesNowAndTheRestBetweenFramesT
     // sa in the window; layer 0's passes; each scene as a layer's picture and as the glow pass.
     EXPECT_EQ(engine->warmUpQueue.count, 1 + 1 + 3 * 2);
 
+    recording::reset();
     zylEnableScene("sc");   // what the show has selected between its frames
     glClearColor(0.2f, 0.4f, 0.6f, 1);
     glDisable(GL_BLEND);
-    recording::reset();
     int steps = 0;
     while (engine->warmUpQueue.pending() && steps < 100) {
         engine->warmUpStep();
