@@ -35,8 +35,9 @@ inline std::unique_ptr<Program> program;
 inline DemoEngine& engine() { return program->engine; }
 
 // Starts the show from the current folder (a staged show) as the program starts a capture, or
-// without the warm-up drawing after loading (to measure what it saves). False when it cannot.
-inline bool start(int width, int height, bool warmUp = true) {
+// with the live show's warm-up (the first scenes, then a step a frame), or without the warm-up
+// drawing after loading (to measure what it saves). False when it cannot.
+inline bool start(int width, int height, WarmUp warmUp = WarmUp::AllBefore) {
     setenv("DEMO_DIALOGS", "stderr", 0);
     platform::useOffscreenWindows();
     platform::setClockSource(frameClock);

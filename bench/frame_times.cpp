@@ -2,7 +2,7 @@
 //
 //   cmake --build build/release --target bench_frame_times stage
 //   cd build/release/show && ../bench_frame_times [--fps N] [--after SECONDS] [--worst N] [--no-warm-up]
-//                                                 [--reload-at SECONDS]
+//                                                 [--spread-warm-up] [--reload-at SECONDS] [--to SECONDS]
 //
 // Plays the whole show on the frame clock (default 60 frames a second of music), through the
 // music's loop and `--after` seconds (default 5) beyond it, timing each frame on the wall clock:
@@ -12,6 +12,8 @@
 // their music time and what happened in them: the events played (scene and camera changes,
 // loads, effects), the music's loop. `--reload-at` presses F9 once the music reaches that time
 // (the script read again and the show started over), to see what a reload costs the frames after.
+// `--to` ends at that music time instead. `--spread-warm-up` starts as the live show does (the first scenes warmed before the first
+// frame, the others a step a frame after it; those frames say "warm-up step").
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -50,21 +52,26 @@ double percentile(std::vector<double> v, double p) {
 int main(int argc, char** argv) {
     double fps = 60, after = 5;
     int worst = 20;
-    bool warmUp = true;
+    WarmUp warmUp = WarmUp::AllBefore;
     double reloadAt = -1;
+    double endAt = -1;
     for (int i = 1; i < argc; ++i) {
         const bool valued = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--no-warm-up")) warmUp = false;
+        if (!std::strcmp(argv[i], "--no-warm-up")) warmUp = WarmUp::None;
+        else if (!std::strcmp(argv[i], "--spread-warm-up")) warmUp = WarmUp::Spread;
         else if (valued && !std::strcmp(argv[i], "--fps")) fps = std::max(1.0, std::atof(argv[++i]));
         else if (valued && !std::strcmp(argv[i], "--after")) after = std::atof(argv[++i]);
         else if (valued && !std::strcmp(argv[i], "--worst")) worst = std::atoi(argv[++i]);
         else if (valued && !std::strcmp(argv[i], "--reload-at")) reloadAt = std::atof(argv[++i]);
+        else if (valued && !std::strcmp(argv[i], "--to")) endAt = std::atof(argv[++i]);
     }
     const auto loading = std::chrono::steady_clock::now();
     if (!headless::start(800, 600, warmUp)) return 1;
-    std::printf("start-up %.0f ms (%s the warm-up drawing)\n",
+    const char* const warmUpSaid[] = {"with the warm-up drawing", "with the first scenes' warm-up, the rest spread",
+                                      "without the warm-up drawing"};
+    std::printf("start-up %.0f ms (%s)\n",
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loading).count(),
-                warmUp ? "with" : "without");
+                warmUpSaid[int(warmUp)]);
     DemoEngine& e = headless::engine();
     e.setLoop(true);
 
@@ -83,6 +90,7 @@ int main(int argc, char** argv) {
         }
         previous = t;
         if (looped && t > loopedAt + float(after)) break;
+        if (endAt >= 0 && t >= float(endAt)) break;
         if (reloadAt >= 0 && t >= float(reloadAt)) {
             const auto pressed = std::chrono::steady_clock::now();
             e.reloadShow();
@@ -92,6 +100,7 @@ int main(int argc, char** argv) {
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pressed).count());
             previous = e.frameTime().musicTime;
         }
+        if (e.warmUpQueue.pending()) what += "warm-up step; ";   // drawn after this frame's swap
         const auto before = std::chrono::steady_clock::now();
         const double cpuBefore = cpuMs();
         headless::frame(startMs + double(i) * 1000.0 / fps, done);

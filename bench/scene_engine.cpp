@@ -6,8 +6,11 @@
 //   DISPLAY=:91 SDL_AUDIODRIVER=dummy ./build-release/bench_scene_engine [engine3d.xml] [seconds per scene]
 //   (or: xvfb-run -a -s "-screen 0 1024x768x24" build/release/bench_scene_engine)
 //
-// The section file defaults to show/engine3d.xml (run from the source folder); it is read from
-// the staged show folder, where the model files it names are. For every scene: the picture
+// The section file defaults to show/engine3d.xml (run from the source folder); it is read with
+// the staged show folder as the show's folder, where the model files it names are. The dense
+// landscapes are then written into a folder of their own (bench_scene_engine.XXXXXX under the
+// system's temporary folder), which the benchmark enters as the show's folder: the scene engine
+// reads only files inside the show's folder. The folder is removed at the end. For every scene: the picture
 // (render 0 + update + swap) and the picture with the glow pass before it (render 1 into a
 // 256 x 256 corner, then render 0), each as frames per second and milliseconds a frame. Then
 // models: the time to read the section (with its model files), to read it again (cached), and
@@ -17,13 +20,17 @@
 // by fps 0 (blended once).
 #include <GL/gl.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "files/ShowFolder.h"
 #include "platform/Platform.h"
 #include "scene3d/zylEngine.h"
 
@@ -84,7 +91,12 @@ int main(int argc, char** argv) {
     }
     std::stringstream text;
     text << "<demoproject>" << in.rdbuf() << "</demoproject>";
-    const std::string project = DEMO_STAGE_DIR "/bench_scene_engine.xml";
+    // The shipped section: the staged show is the show's folder.
+    if (chdir(DEMO_STAGE_DIR) != 0) {
+        std::fprintf(stderr, "cannot enter %s\n", DEMO_STAGE_DIR);
+        return 1;
+    }
+    const std::string project = "bench_scene_engine.xml";
     std::ofstream(project) << text.str();
 
     if (!platform::openWindow("bench_scene_engine", 800, 600, 32, false)) return 1;
@@ -101,9 +113,22 @@ int main(int argc, char** argv) {
     }
     std::printf("\nsection read and uploaded: %.1f ms the first time, %.1f ms again (model files cached)\n", firstRead, againRead);
 
-    const std::string dense = "/tmp/bench_scene_engine_dense.gltf";
+    std::remove(project.c_str());
+
+    // The generated landscapes: a folder of their own is the show's folder.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_scene_engine.XXXXXX";
+    if (!mkdtemp(&folder[0]) || chdir(folder.c_str()) != 0) {
+        std::fprintf(stderr, "cannot make a folder for the generated models in %s\n", folder.c_str());
+        return 1;
+    }
+    const std::string dense = "dense.gltf";
     if (std::system((std::string(MODELGEN_PATH) + " --dense " + dense).c_str()) != 0) return 1;
-    const std::string denseProject = "/tmp/bench_scene_engine_dense.xml";
+    if (!files::inShowFolder(dense).ok()) {
+        std::fprintf(stderr, "%s/%s: not inside the show's folder\n", folder.c_str(), dense.c_str());
+        return 1;
+    }
+    const std::string denseProject = "dense.xml";
     // The landscape from the file, and the procedural terrain kind at its finest (96 x 96 cells,
     // 18432 triangles) over the same ground, seen by the same orbit.
     std::ofstream(denseProject) << "<demoproject><engine3D>"
@@ -122,9 +147,9 @@ int main(int argc, char** argv) {
                 dense.c_str(), denseRead, 1000.0 / denseFrame, denseFrame);
     std::printf("18432-triangle procedural terrain, same view: %.1f fps %.1f ms a frame\n", 1000.0 / terrainFrame, terrainFrame);
 
-    const std::string morph = "/tmp/bench_scene_engine_morph.gltf";
+    const std::string morph = "morph.gltf";
     if (std::system((std::string(MODELGEN_PATH) + " --dense --morph " + morph).c_str()) != 0) return 1;
-    const std::string morphProject = "/tmp/bench_scene_engine_morph.xml";
+    const std::string morphProject = "morph.xml";
     std::ofstream(morphProject) << "<demoproject><engine3D>"
                                    "<camera name=\"alto\" path=\"orbit\" radius=\"30\" height=\"14\" speed=\"20\" />"
                                    "<scene name=\"oleaje\" background=\"0.1 0.1 0.2\"><model name=\"mar\" file=\"" << morph << "\" />"
@@ -139,5 +164,8 @@ int main(int argc, char** argv) {
                 "a frame; held by fps 0: %.1f fps %.1f ms\n", morphRead, 1000.0 / morphing, morphing, 1000.0 / held, held);
     zylKill();
     platform::closeWindow();
+    // The folder and what modelgen wrote in it (the models and the pictures they name).
+    std::error_code ignored;
+    if (chdir("..") == 0) std::filesystem::remove_all(folder, ignored);
     return 0;
 }

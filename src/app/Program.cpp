@@ -197,10 +197,13 @@ int Program::start(const Options& options, uint32_t expectedScriptSum, Screen sc
     showPicture();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     showPicture();
-    if (warmUp) {
+    if (warmUp != WarmUp::None) {
         // Everything the timeline draws, drawn once off the show's frames (first use is slow).
         Span warm(Stage::WarmUp);
-        engine.warmUpDrawing();
+        if (warmUp == WarmUp::Spread)
+            engine.warmUpFirstScenes();
+        else
+            engine.warmUpDrawing();
     }
     {
         Span music(Stage::Music);
@@ -244,6 +247,10 @@ bool Program::frame(FrameEnd end) {
     if (passKeys[platform::VK_ESCAPE]) return false;
     platform::swapBuffers();
     startup_times::firstFrame();
+    if (drawn && engine.warmUpQueue.pending()) {   // into what the next frame clears first
+        canvas.begin();
+        engine.warmUpStep();
+    }
     engine.handleKeys(passKeys, passPresses);
     if (author) author::frame(authorState, engine, passKeys, passPresses, clockMs);
     if (sync) sync->poll(clockMs);

@@ -23,6 +23,8 @@ enum class Screen { Live, FixedWindow };
 enum class FrameEnd { Shown, ReadBack };
 
 // Everything the running program holds. Big (the engine's fixed arrays): make it on the heap.
+enum class WarmUp { AllBefore, Spread, None };
+
 struct Program {
     static constexpr int STARTED = -1;
 
@@ -51,7 +53,10 @@ struct Program {
     author::AuthorState authorState;   // after the engine: gone before the font its display uses
     std::unique_ptr<SyncLink> sync;     // --sync: the editor's link (author mode), after what it uses
     control::LiveControl live;         // --osc, --midi: the performers' controls
-    bool warmUp = true;     // the warm-up drawing after loading (a benchmark measures without it)
+    // The warm-up drawing after loading (WarmUp.cpp): all of it before the first frame (a
+    // capture), the first scenes before it and the rest between frames (the live show), or none
+    // (a benchmark measures without it).
+    WarmUp warmUp = WarmUp::AllBefore;
     // The keys of the current pass: held ones and quick taps since the last pass.
     bool passKeys[256] = {};
     bool passPresses[256] = {};

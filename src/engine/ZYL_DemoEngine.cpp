@@ -42,6 +42,7 @@ bool DemoEngine::loadShow(const script::Copy& copy, const std::function<bool()>&
     using startup_times::Span;
     using startup_times::Stage;
     ++showsLoaded;
+    warmUpQueue.clear();   // its scene names belong to the show being replaced
     {
         Span script(Stage::Script);
         loadProjectHeader(copy.doc);

@@ -11,6 +11,7 @@
 #include "control/ControlMap.h"
 #include "engine/FrameTime.h"
 #include "engine/TrackTargets.h"
+#include "engine/WarmUp.h"
 #include "engine/keys/KeyMap.h"
 #include "shaders/ShaderLayers.h"
 #include "sound/Spectrum.h"
@@ -84,6 +85,15 @@ public:
     // first draw needs (its per-context programs for each state) during loading, not in a frame
     // of the show. Changes nothing that startMusic does not set again.
     void warmUpDrawing();
+    // The live show's warm-up: before the first frame only the scene on screen at the start time
+    // and the next one the timeline shows; the others are queued for warmUpStep, in the order
+    // the timeline reaches them. Without zylSceneInUse (another scene engine) everything is
+    // drawn now, as warmUpDrawing does.
+    void warmUpFirstScenes();
+    // One queued step, drawn between frames (after the swap, before the next frame's clear):
+    // one scene in one place, the selected scene and every GL state as they were. No-op when
+    // nothing is queued; the queue is emptied by a reload.
+    void warmUpStep();
     void loadObjects2D(const char* fileName);
     // The script's own greetings lines (<greetings>, by the chosen language) and key map
     // (<keys>); without the sections, the built-in text and key table. Read after the 2D
@@ -201,6 +211,7 @@ public:
     FlashObject flashes[FLASH_COUNT];
     FlashObject skins[SKIN_COUNT];
     FlashObject layers[LAYER_COUNT];
+    WarmUpQueue warmUpQueue;   // the live show's warm-up steps still to draw (WarmUp.cpp)
     int layerCount = 0;
     bool flashOn[SKIN_COUNT] = {};
     bool skinOn[SKIN_COUNT] = {};

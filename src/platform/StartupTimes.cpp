@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace startup_times {
 
@@ -11,13 +12,22 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The process's processor time, every thread: what a stage costs whatever else the machine runs.
+double processorMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
 struct State {
     bool on = false;
     bool reported = false;
     Clock::time_point launch = Clock::now();   // static start-up: as near the launch as we get
     Clock::time_point since = launch;
+    double cpuSince = 0;
     Stage current = Stage::Other;
     double ms[int(Stage::Count)] = {};
+    double cpu[int(Stage::Count)] = {};
 };
 
 State& state() {
@@ -34,8 +44,11 @@ State& state() {
 void switchTo(Stage next) {
     State& s = state();
     const Clock::time_point now = Clock::now();
+    const double cpuNow = processorMs();
     s.ms[int(s.current)] += std::chrono::duration<double, std::milli>(now - s.since).count();
+    s.cpu[int(s.current)] += cpuNow - s.cpuSince;
     s.since = now;
+    s.cpuSince = cpuNow;
     s.current = next;
 }
 
@@ -64,6 +77,13 @@ void firstFrame() {
                  total, ms[int(Stage::Window)], ms[int(Stage::Script)], ms[int(Stage::Jpegs)], ms[int(Stage::Layers)],
                  ms[int(Stage::SceneMeshes)], ms[int(Stage::WarmUp)], ms[int(Stage::Music)], ms[int(Stage::Other)],
                  ms[int(Stage::Jpegs)] + ms[int(Stage::Music)]);
+    const double* cpu = s.cpu;
+    std::fprintf(stderr,
+                 "lumo: start-up processor time %.0f ms (every thread): window %.0f, script %.0f, JPEGs %.0f, layers %.0f, "
+                 "scene meshes %.0f, first draws %.0f, music %.0f, the rest %.0f\n",
+                 processorMs(), cpu[int(Stage::Window)], cpu[int(Stage::Script)], cpu[int(Stage::Jpegs)],
+                 cpu[int(Stage::Layers)], cpu[int(Stage::SceneMeshes)], cpu[int(Stage::WarmUp)], cpu[int(Stage::Music)],
+                 cpu[int(Stage::Other)]);
 }
 
 }  // namespace startup_times

@@ -69,6 +69,10 @@ ZYL_API const char* zylCameraInUse(void) ZYL_OPTIONAL;
 // rate). Every thing of that name is set. NaN gives the parameter back to the script. Returns 1
 // when the name reaches something, 0 otherwise. Allocates nothing: it may be called every frame.
 ZYL_API int zylSetParam(const char* name, float value) ZYL_OPTIONAL;
+
+// The name of the selected scene ("" when none is): a host that draws another scene between
+// frames (a warm-up) selects this one again afterwards. Valid until the next parse or zylKill.
+ZYL_API const char* zylSceneInUse(void) ZYL_OPTIONAL;
 // Checking a script without drawing it (no engine, no GL context needed): reads the engine3D
 // section of fileName as zylParseXMLScript would, and hands every message it would print to
 // `report` instead (line 0: the message belongs to no single line; isError 0: a remark, not a

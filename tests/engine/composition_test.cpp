@@ -165,6 +165,67 @@ TEST_F(CompositionTest, WarmUpDrawsEachTimelineSceneEverywhereThenLeavesTheLayer
     for (int i : {0, GLOW_LAYER}) engine->layers[i].renderTarget().release();
 }
 
+TEST_F(CompositionTest, LiveWarmUpDrawsTheFirstScenesNowAndTheRestBetweenFramesTouchingNothing) {
+    // Scenes switched to at 0, 5 and 10; the show starts at 6: sb is on screen, sc comes next,
+    // sa only after the loop.
+    const std::pair<const char*, float> switches[] = {{"sa", 0}, {"cam", 1}, {"sb", 5}, {"sc", 10}, {"sb", 12}};
+    for (const auto& [name, start] : switches) engine->events.add(1, 0, start, start + 1, name, nullptr);
+    engine->startTime = 6;
+    setupLayer(0, 64, 32, "sa", "cam");
+    engine->layers[0].toggleLayer();   // a layer in use: its image must stay as it is
+    recording::reset();
+    for (const char* scene : {"sa", "sb", "sc"}) recording::setThingType(scene, ZYL_THING_SCENE);
+    recording::setThingType("cam", ZYL_THING_CAMERA);
+    const RenderTarget& layer = engine->layers[0].renderTarget();
+    auto layerImage = [&] {
+        std::vector<unsigned char> image(size_t(layer.textureWidth()) * size_t(layer.textureHeight()) * 4);
+        glBindTexture(GL_TEXTURE_2D, layer.texture());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+        return image;
+    };
+    recording::onRender = [](int) {   // every scene paints its rectangle
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+    };
+    const std::vector<unsigned char> before = layerImage();
+
+    engine->warmUpFirstScenes();
+    const std::vector<std::string> now = {"zylDefineViewRect(0,0,8,8,1)", "zylEnableScene(sb)", "zylRender(0)",
+                                          "zylDefineViewRect(0,0,8,8,1)", "zylEnableScene(sc)", "zylRender(0)",
+                                          "zylDefineViewRect(0,0,800,600,1.3)"};
+    EXPECT_EQ(recording::trace({"zylDefineViewRect", "zylEnableScene", "zylRender"}), now);
+    // sa in the window; layer 0's passes; each scene as a layer's picture and as the glow pass.
+    EXPECT_EQ(engine->warmUpQueue.count, 1 + 1 + 3 * 2);
+
+    recording::reset();
+    zylEnableScene("sc");   // what the show has selected between its frames
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    glDisable(GL_BLEND);
+    int steps = 0;
+    while (engine->warmUpQueue.pending() && steps < 100) {
+        engine->warmUpStep();
+        ++steps;
+        EXPECT_STREQ(zylSceneInUse(), "sc") << "step " << steps;
+    }
+    EXPECT_EQ(steps, 8);
+    EXPECT_EQ(recording::trace({"zylRender"}),
+              (std::vector<std::string>{"zylRender(0)", "zylRender(0)", "zylRender(1)", "zylRender(0)", "zylRender(1)",
+                                        "zylRender(0)", "zylRender(1)"}));
+    // Every state as it was, the layer in use untouched, the spare surface gone.
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_NEAR(clear[0], 0.2f, 1e-3);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(layerImage(), before);
+    EXPECT_TRUE(layer.isEnabled());
+    EXPECT_FALSE(engine->warmUpQueue.spare.created());
+    recording::onRender = nullptr;
+    glClearColor(0, 0, 0, 0);
+    engine->layers[0].renderTarget().release();
+}
+
 TEST_F(CompositionTest, LayeredModeWithoutLayersStillDrawsTheObjects) {
     engine->renderToTexture = true;
     EXPECT_EQ(skinsTried(), range(0, 31));

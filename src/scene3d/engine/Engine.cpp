@@ -92,6 +92,8 @@ void Engine::setActiveCamera(const char* name) {
     camera_.set(name);
 }
 
+const char* Engine::sceneInUseName() const { return scene_ >= 0 ? world_.scenes[size_t(scene_)].name.text : ""; }
+
 int Engine::cameraInUse() const {
     if (scene_ < 0) return -1;
     const int cam = world_.cameraFor(camera_.text, scene_);

@@ -29,6 +29,7 @@ public:
     // first camera; -1 (name "") for the scene's default view, or with no scene selected.
     int cameraInUse() const;
     const char* cameraInUseName() const;
+    const char* sceneInUseName() const;   // "" when no scene is selected
     void setViewRect(float x, float y, float width, float height, float ratio);
     void render(int mode);
     void update();

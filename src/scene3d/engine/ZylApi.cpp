@@ -111,6 +111,8 @@ int zylSetParam(const char* name, float value) { return engine && engine->setPar
 
 const char* zylCameraInUse(void) { return engine ? engine->cameraInUseName() : ""; }
 
+const char* zylSceneInUse(void) { return engine ? engine->sceneInUseName() : ""; }
+
 int zylGetThingType(const char* name) { return engine ? engine->thingType(name) : 0; }
 
 void zylEnableEmitter(const char* name, unsigned char on) {

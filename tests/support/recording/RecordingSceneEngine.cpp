@@ -93,6 +93,7 @@ const char* zylCameraInUse(void) {
     const auto it = recording::sceneCameras().find(recording::selectedScene());
     return it == recording::sceneCameras().end() ? "" : it->second.c_str();
 }
+const char* zylSceneInUse(void) { return recording::selectedScene().c_str(); }
 void zylSetActiveCamera(const char* n) { recording::calls().push_back({"zylSetActiveCamera", n ? n : "", {}}); }
 void zylDefineViewRect(float x, float y, float w, float h, float r) {
     recording::calls().push_back({"zylDefineViewRect", "", {x, y, w, h, r}});
