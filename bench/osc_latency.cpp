@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     options.english = 1;
     options.vsync = false;
     auto program = std::make_unique<Program>();
-    program->warmUp = false;
+    program->warmUp = WarmUp::None;
     if (program->start(options, 0, Screen::FixedWindow) != Program::STARTED) return 1;
     program->live.open("0", false, "");
     const int port = program->live.osc.boundPort();

@@ -207,13 +207,6 @@ void seekToSeconds(DemoEngine& engine, double seconds) {
     engine.positionAt(at);
 }
 
-void setPaused(AuthorState& state, DemoEngine& engine, bool paused) {
-    if (state.isPaused == paused) return;
-    state.isPaused = paused;
-    applyClock(state, engine);
-    platform::warn("author", "%s at %.2f", paused ? "paused" : "playing", double(engine.frameTime().musicTime));
-}
-
 bool reloadAtCurrentTime(AuthorState& state, DemoEngine& engine) {
     std::string& error = state.error;
     // Read once and checked; every section is loaded from this one copy.

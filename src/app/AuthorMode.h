@@ -77,8 +77,9 @@ double showClockMs(const AuthorState& state);
 void afterRender(AuthorState& state, DemoEngine& engine, const FrameTime& frame, double wallMs, int windowWidth,
                  int windowHeight);
 
-// Pauses or plays on, and takes the nearest playback speed to `factor` (0.25x to 2x), as the
-// transport keys do (the built-in OSC addresses /lumo/pause and /lumo/speed).
+// Pauses or plays on (the music with it; nothing when it already is), and takes the nearest
+// playback speed to `factor` (0.25x to 2x), as the transport keys do (an editor's pause, the
+// built-in OSC addresses /lumo/pause and /lumo/speed).
 void setPaused(AuthorState& state, DemoEngine& engine, bool paused);
 void setSpeed(AuthorState& state, DemoEngine& engine, float factor);
 
@@ -86,8 +87,6 @@ void setSpeed(AuthorState& state, DemoEngine& engine, float factor);
 void seekTo(DemoEngine& engine, float musicTime);
 // The same at a show time in seconds (of sound, with music), quietly: an editor's seeks to rows.
 void seekToSeconds(DemoEngine& engine, double seconds);
-// Pauses or resumes the show, the music with it, as the pause key does (nothing when it already is).
-void setPaused(AuthorState& state, DemoEngine& engine, bool paused);
 // Reads the script and what it names again and rebuilds the show at the current music time.
 // A script that does not parse leaves the show as it was (the error kept in `state`); returns
 // false then. Either way the checker then looks at the script, and its errors and warnings are

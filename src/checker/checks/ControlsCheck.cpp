@@ -7,6 +7,7 @@
 #include "checker/AttributeRules.h"
 #include "checker/NearestName.h"
 #include "checker/Sections.h"
+#include "checker/Vocabulary.h"
 #include "control/ControlMap.h"
 #include "control/OscMessages.h"
 #include "tracks/Track.h"

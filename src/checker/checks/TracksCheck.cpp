@@ -9,6 +9,7 @@
 #include "checker/AttributeRules.h"
 #include "checker/NearestName.h"
 #include "checker/Sections.h"
+#include "checker/Vocabulary.h"
 #include "engine/TrackTargets.h"
 #include "scene3d/zylEngine.h"
 #include "tracks/TrackSection.h"
