@@ -53,6 +53,12 @@ void applyLayer(DemoEngine&, const TrackBinding& b, const char*, float v) {
 
 void releaseNothing(DemoEngine&, const TrackBinding&, const char*) {}
 
+// A shader layer reads its `shader:NAME.UNIFORM` tracks itself, each frame it draws.
+bool bindShader(DemoEngine& e, std::string_view, std::string_view object, TrackBinding&) {
+    return e.shaderLayers.find(std::string(object).c_str()) >= 0;
+}
+void applyNothing(DemoEngine&, const TrackBinding&, const char*, float) {}
+
 // The scene engine's targets go through its one optional call, by the track's own name.
 bool bindScene(DemoEngine&, std::string_view name, std::string_view, TrackBinding&) {
     return zylSetParam && zylSetParam(std::string(name).c_str(), NAN) != 0;
@@ -87,6 +93,9 @@ const TrackTarget kTargets[] = {
      bindFader, applyFader, releaseFader},
     {"2d", true, PROPERTIES(kLayerProperties), TargetNames::Layer2D,
      "a layer of engine2D: its trail's blur and strength (0 to 1)", bindLayer, applyLayer, releaseNothing},
+    {"shader", true, nullptr, 0, TargetNames::ShaderLayer,
+     "a shader layer of engine2D: its `uniform float PROPERTY;` (any name the file declares), each frame",
+     bindShader, applyNothing, releaseNothing},
     {"cam", true, PROPERTIES(kCameraProperties), TargetNames::SceneCamera,
      "a camera of engine3D: fov in degrees in place of its path's; x, y, z an offset to its path; roll degrees "
      "added",
@@ -135,6 +144,11 @@ const TrackTarget* targetOf(std::string_view name, int& property, TargetFit& fit
     for (const TrackTarget& t : kTargets) {
         if (n.word != t.word || n.colon != t.named) continue;
         kindKnown = true;
+        if (t.propertyCount == 0 && !n.property.empty()) {
+            property = 0;
+            fit = TargetFit::Fits;
+            return &t;
+        }
         for (int p = 0; p < t.propertyCount; ++p)
             if (n.property == t.properties[p]) {
                 property = p;

@@ -22,13 +22,13 @@ struct TrackBinding {
 };
 
 // What the NAME of a target names (the checker looks it up among these).
-enum class TargetNames { Flash2D, Layer2D, SceneCamera, SceneObject, SceneEmitter, Scene, None };
+enum class TargetNames { Flash2D, Layer2D, ShaderLayer, SceneCamera, SceneObject, SceneEmitter, Scene, None };
 
 struct TrackTarget {
     const char* word;                    // "2d" for "2d:NAME.alpha"; "greetings" for "greetings.alpha"
     bool named;                          // a NAME between ':' and '.'
     const char* const* properties;
-    int propertyCount;
+    int propertyCount;                   // 0: any property name (a shader's uniform)
     TargetNames names;
     const char* what;                    // what NAME names and what the properties do (README, checker)
     // Finds the target of `name` for the binding; false when NAME names nothing there.

@@ -75,7 +75,7 @@ struct Fault {
 
 const Fault kFaults[] = {
     {"UnknownKind", "\"cam:orbit.fov\"", "\"cma:orbit.fov\"", "demotest.xml:23", "warning",
-     "'cma' is no kind of target (2d, cam, obj, emit, scene): did you mean 'cam'?; it is a free track"},
+     "'cma' is no kind of target (2d, shader, cam, obj, emit, scene): did you mean 'cam'?; it is a free track"},
     {"UnknownProperty", "\"obj:ball.ry\"", "\"obj:ball.yaw\"", "demotest.xml:24", "error",
      "obj has no property 'yaw' (x, y, z, rx, ry, rz, scale)"},
     {"UnknownPropertyNearest", "\"2d:white.alpha\"", "\"2d:white.alhpa\"", "demotest.xml:21", "error",
@@ -86,6 +86,8 @@ const Fault kFaults[] = {
      "no flash or skin of engine2D named 'whte': did you mean 'white'?"},
     {"AFlashIsNoLayer", "\"2d:trail.blur\"", "\"2d:white.blur\"", "demotest.xml:22", "error",
      "no layer of engine2D named 'white'"},
+    {"UnknownShaderLayer", "\"2d:trail.blur\"", "\"shader:trail.warp\"", "demotest.xml:22", "error",
+     "no shader layer of engine2D named 'trail'"},
     {"UnknownEmitter", "\"emit:spark.rate\"", "\"emit:sparks.rate\"", "demotest.xml:25", "error",
      "no emitter of engine3D named 'sparks': did you mean 'spark'?"},
     {"KeysOutOfOrder", "<key row=\"64\" value=\"30\"/>", "<key row=\"64\" value=\"30\"/><key row=\"8\" value=\"1\"/>",

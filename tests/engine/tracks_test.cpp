@@ -165,6 +165,7 @@ TEST(TrackTargets, ANamesWordAndPropertyChooseItsRow) {
         {"cam:a.zoom", TargetFit::UnknownProperty, "", -1}, {"greetings.beta", TargetFit::UnknownProperty, "", -1},
         {"cma:a.fov", TargetFit::UnknownKind, "", -1},    {"greetings:x.alpha", TargetFit::UnknownKind, "", -1},
         {"speed", TargetFit::Free, "", -1},               {"my.value", TargetFit::Free, "", -1},
+        {"shader:plasma.warp", TargetFit::Fits, "shader", 0}, {"shader:plasma", TargetFit::UnknownProperty, "", -1},
     };
     for (const Case& c : cases) {
         int property = -2;

@@ -44,6 +44,7 @@ bool reaches(const TrackTarget& t, const std::string& object, CheckedScript& scr
     switch (t.names) {
         case TargetNames::Flash2D: return object2D({Target::Flash, Target::Skin});
         case TargetNames::Layer2D: return object2D({Target::Layer});
+        case TargetNames::ShaderLayer: return object2D({Target::Shader});
         case TargetNames::SceneCamera: return thing(ZYL_THING_CAMERA);
         case TargetNames::SceneObject: return thing(ZYL_THING_OBJECT);
         case TargetNames::SceneEmitter: return thing(ZYL_THING_EMITTER);
@@ -57,6 +58,7 @@ const char* thingWords(TargetNames n) {
     switch (n) {
         case TargetNames::Flash2D: return "flash or skin of engine2D";
         case TargetNames::Layer2D: return "layer of engine2D";
+        case TargetNames::ShaderLayer: return "shader layer of engine2D";
         case TargetNames::SceneCamera: return "camera of engine3D";
         case TargetNames::SceneObject: return "object, model or model node of engine3D";
         case TargetNames::SceneEmitter: return "emitter of engine3D";
@@ -78,7 +80,7 @@ void checkName(const std::string& name, int line, CheckedScript& script, CheckRe
         for (size_t i = 0; i < count; ++i)
             if (rows[i].named) words.push_back(rows[i].word);
         const std::string word(parts.word);
-        report.warning(line, "track \"%s\": '%s' is no kind of target (2d, cam, obj, emit, scene)%s; it is a free track",
+        report.warning(line, "track \"%s\": '%s' is no kind of target (2d, shader, cam, obj, emit, scene)%s; it is a free track",
                        name.c_str(), word.c_str(), didYouMean(word.c_str(), words.data(), words.size()).c_str());
         return;
     }
