@@ -150,7 +150,7 @@ struct GoldenFrame {
 
 // Moments that show each part: 3D kinds, glTF content, skins, flashes, layers with trails,
 // the glow and the greetings.
-const GoldenFrame kShots[] = {
+const GoldenFrame kFrames[] = {
     {"show_05_tree_logo", nullptr, 5.0},
     {"show_20_tunnel", nullptr, 20.0},
     {"show_36_fountain_trails", nullptr, 36.0},
@@ -214,7 +214,7 @@ TEST_P(Golden, MatchesItsReference) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Golden, testing::ValuesIn(kShots),
+INSTANTIATE_TEST_SUITE_P(Frames, Golden, testing::ValuesIn(kFrames),
                          [](const testing::TestParamInfo<GoldenFrame>& p) { return std::string(p.param.name); });
 
 // One clock: the frame at a time is the same whether the capture ran up to it from earlier in
@@ -378,18 +378,18 @@ TEST(TracksExample, TheFlashFollowsItsAlphaTrackRowByRowInBothVariants) {
     // Frames inside rows' spans (a row is 3 frames), none on the beat's jump from 0 to 0.7 but
     // the first: a capture's first frame is driven as every other.
     const Frame frames[] = {{0, 0.7}, {1, 0.7 * 5 / 6}, {3, 0.35}, {6, 0.0}, {13, 0.7 * 5 / 6}, {15, 0.35}};
-    constexpr int kShots = int(sizeof frames / sizeof frames[0]);
-    double stream[kShots] = {}, module[kShots] = {};
+    constexpr int kRead = int(sizeof frames / sizeof frames[0]);
+    double stream[kRead] = {}, module[kRead] = {};
     for (const char* variant : {"stream", "module"}) {
         const std::string shot = variant;
         ASSERT_TRUE(show.capture("--script tracks/" + shot + ".xml --fps 25 --from 0 --to 0.62", shot)) << show.log(shot);
-        for (int i = 0; i < kShots; ++i) {
+        for (int i = 0; i < kRead; ++i) {
             Picture p;
             ASSERT_TRUE(show.frame(shot, frames[i].index, p)) << shot << " " << frames[i].index;
             (shot == "stream" ? stream : module)[i] = cornerBrightness(p);
         }
     }
-    for (int i = 0; i < kShots; ++i) {
+    for (int i = 0; i < kRead; ++i) {
         EXPECT_NEAR(stream[i], frames[i].alpha * 255, 12) << "stream frame " << frames[i].index;
         EXPECT_NEAR(module[i], stream[i], 4) << "module frame " << frames[i].index;
     }
