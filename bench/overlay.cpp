@@ -19,21 +19,7 @@
 #include "platform/Platform.h"
 #include "text/FontSystem.h"
 #include "timeline/ZYL_Events.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// Every allocation is counted: operator new is malloc here, so free matches it (GCC 12 cannot see
-// that the pair is replaced together).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "NewCounter.h"
 
 namespace {
 
@@ -99,10 +85,10 @@ int main(int argc, char** argv) {
                           {"timeline strip (4096 bars)", stripFull}, {"both (4096 bars)", both}};
     for (const Case& c : cases) {
         c.draw();  // first use outside the count
-        const long before = allocations.load();
+        const long before = bench::newCount.load();
         const double ms = msPerFrame(frames, c.draw);
         std::printf("%-30s %7.3f ms a frame, %ld allocations in %d frames\n", c.name, ms,
-                    allocations.load() - before, frames);
+                    bench::newCount.load() - before, frames);
     }
     return 0;
 }

@@ -23,10 +23,10 @@
 #include "shaders/ShaderLayers.h"
 #include "sound/Spectrum.h"
 #include "tracks/Track.h"
+#include "NewCounter.h"
 
 namespace {
 
-std::atomic<long> allocations{0};
 
 const char* const kPlasma =
     "void mainImage(out vec4 c, in vec2 f) {\n"
@@ -88,7 +88,7 @@ template <typename Draw>
 Timing measure(double seconds, Draw draw) {
     for (int i = 0; i < 5; ++i) draw(i);   // first draws: the driver's programs, our pictures
     glFinish();
-    const long before = allocations.load();
+    const long before = bench::newCount.load();
     const double start = nowSeconds();
     int frames = 0;
     while (nowSeconds() - start < seconds || frames < 3) {
@@ -97,28 +97,10 @@ Timing measure(double seconds, Draw draw) {
         ++frames;
     }
     const double took = nowSeconds() - start;
-    return {took * 1000.0 / frames, double(allocations.load() - before) / frames};
+    return {took * 1000.0 / frames, double(bench::newCount.load() - before) / frames};
 }
 
 }  // namespace
-
-void* operator new(std::size_t n) {
-    ++allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.0;

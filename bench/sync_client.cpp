@@ -11,10 +11,9 @@
 
 #include "support/TestEditor.h"
 #include "tracks/SyncClient.h"
+#include "NewCounter.h"
 
 namespace {
-
-size_t g_allocations = 0;
 
 struct Show final : tracks::SyncHost {
     tracks::TrackSet set;
@@ -34,14 +33,6 @@ double secondsSince(std::chrono::steady_clock::time_point t) {
 
 }  // namespace
 
-void* operator new(size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
 int main() {
     using testing_support::TestEditor;
     Show show;
@@ -59,16 +50,16 @@ int main() {
     // Idle passes while playing: a row every other pass.
     constexpr int kPasses = 100000;
     std::vector<double> ns(kPasses);
-    const size_t allocationsBefore = g_allocations;
+    const long allocationsBefore = bench::newCount.load();
     for (int i = 0; i < kPasses; ++i) {
         show.row += 0.5;
         const auto t = std::chrono::steady_clock::now();
         client.poll(now += 16.7);
         ns[size_t(i)] = secondsSince(t) * 1e9;
     }
-    const size_t allocations = g_allocations - allocationsBefore;
+    const long allocations = bench::newCount.load() - allocationsBefore;
     std::sort(ns.begin(), ns.end());
-    std::printf("idle pass while playing: median %.0f ns, p99 %.0f ns, worst %.0f ns; %zu allocations in %d passes\n",
+    std::printf("idle pass while playing: median %.0f ns, p99 %.0f ns, worst %.0f ns; %ld allocations in %d passes\n",
                 ns[kPasses / 2], ns[kPasses * 99 / 100], ns.back(), allocations, kPasses);
 
     for (const bool reverse : {false, true}) {
