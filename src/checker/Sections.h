@@ -4,6 +4,8 @@
 
 #include <tinyxml.h>
 
+#include <string>
+
 #include "checker/CheckReport.h"
 #include "checker/CheckedScript.h"
 
@@ -34,6 +36,9 @@ void checkControls(const TiXmlElement& project, CheckedScript& script, CheckRepo
 // The <tracks> section: its keys and document, and what each track's name drives (after the
 // objects and the scene engine's names are known).
 void checkTracks(const TiXmlElement& project, CheckedScript& script, CheckReport& report);
+// What a track's name drives (engine/TrackTargets.h): the kind of target, its property and the
+// thing it names, with the nearest name where one is near. For <tracks> and <controls> alike.
+void checkTrackName(const std::string& name, int line, CheckedScript& script, CheckReport& report);
 // Objects that no FX entry names and no interactive key reaches.
 void reportUnusedObjects(CheckedScript& script, CheckReport& report);
 

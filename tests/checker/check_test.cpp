@@ -278,6 +278,12 @@ const Fault kFaults[] = {
     {"ControlNothingDriven", R"( track="2d:white.alpha")", "", "error", "<osc> names no track and no action",
      R"(<osc path="/show/white"/>)"},
     {"ControlTrackName", R"(track="2d:white.alpha")", R"(track="")", "error", "a track needs a name"},
+    {"ControlTrackKind", R"(track="cam:eye.fov")", R"(track="cma:eye.fov")", "warning",
+     "track \"cma:eye.fov\": 'cma' is no kind of target (2d, shader, cam, obj, emit, scene): did you mean 'cam'?"},
+    {"ControlTrackProperty", R"(track="2d:white.alpha")", R"(track="2d:white.alhpa")", "error",
+     "track \"2d:white.alhpa\": 2d has no property 'alhpa' (alpha, r, g, b, blur, strength): did you mean 'alpha'?"},
+    {"ControlTrackCamera", R"(track="cam:eye.fov")", R"(track="cam:eey.fov")", "error",
+     "track \"cam:eey.fov\": no camera of engine3D named 'eey': did you mean 'eye'?"},
     {"ControlAction", R"(action="flash" target="white"/>
     <midi)", R"(action="flsh" target="white"/>
     <midi)", "error", "<osc> action \"flsh\" is none of scene, camera", R"(action="flsh")"},

@@ -38,6 +38,19 @@ TEST_F(ControlTest, MidiBytesBecomeTheMappedInputs) {
         {"a status byte ends a SysEx", {0xF0, 0x7E, 0xB0, 7, 127}, "cam:orbit.fov", 90.0f, 1},
         {"data without a status is skipped", {7, 127}, nullptr, 0, 0},
         {"a note on channel 10 presses the flash", {0x99, 36, 100}, nullptr, 0, 1},
+        {"a note's velocity is its value", {0x9F, 40, 64}, "pad", 64 / 127.0f, 1},
+        {"channel 16 is not channel 1", {0xBF, 7, 127}, nullptr, 0, 0},
+        {"14-bit: the fine part before any coarse one", {0xB1, 33, 127}, "fine", 127 / 16383.0f, 1},
+        {"pitch bend, the middle", {0xE2, 0, 0x40}, "bend", -1 + 2 * 8192 / 16383.0f, 1},
+        {"poly pressure is no note", {0xAF, 40, 127}, nullptr, 0, 0},
+        {"channel pressure takes one byte", {0xD0, 7, 127}, nullptr, 0, 0},
+        {"a program change takes one byte", {0xC0, 5, 0xB0, 7, 127}, "cam:orbit.fov", 90.0f, 1},
+        {"a status byte inside a message drops its start", {0xB0, 7, 0x9F, 40, 127}, "pad", 1.0f, 1},
+        {"a lone status byte", {0xB0}, nullptr, 0, 0},
+        {"undefined system bytes end the running status", {0xB0, 7, 127, 0xF4, 7, 0, 0xF5, 7, 0}, "cam:orbit.fov",
+         90.0f, 1},
+        {"undefined and reset real-time bytes inside a message", {0xB0, 0xF9, 7, 0xFD, 0xFF, 127}, "cam:orbit.fov",
+         90.0f, 1},
     };
     for (const MidiCase& c : kCases) {
         control::MidiReader reader;

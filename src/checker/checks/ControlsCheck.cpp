@@ -55,6 +55,7 @@ void checkDriven(const TiXmlElement& e, CheckedScript& script, CheckReport& repo
     }
     if (const char* problem = tracks::nameProblem(track))
         report.error(lineOf(e, "track"), "<%s> track '%s': %s: the show skips it", e.Value(), track, problem);
+    else checkTrackName(track, lineOf(e, "track"), script, report);
 }
 
 void checkOsc(const TiXmlElement& e, std::vector<std::string>& paths, CheckedScript& script, CheckReport& report) {

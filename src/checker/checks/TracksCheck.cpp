@@ -68,7 +68,9 @@ const char* thingWords(TargetNames n) {
     return "thing";
 }
 
-void checkName(const std::string& name, int line, CheckedScript& script, CheckReport& report) {
+}  // namespace
+
+void checkTrackName(const std::string& name, int line, CheckedScript& script, CheckReport& report) {
     size_t count = 0;
     const TrackTarget* rows = trackTargets(count);
     int property = -1;
@@ -108,8 +110,6 @@ void checkName(const std::string& name, int line, CheckedScript& script, CheckRe
                      hint.c_str());
 }
 
-}  // namespace
-
 void checkTracks(const TiXmlElement& project, CheckedScript& script, CheckReport& report) {
     const TiXmlElement* section = project.FirstChildElement("tracks");
     if (!section) return;
@@ -124,7 +124,7 @@ void checkTracks(const TiXmlElement& project, CheckedScript& script, CheckReport
             checkAttributes(*k, table(kKey), report);
         if (const char* name = t->Attribute("name")) {
             declared.insert(name);
-            if (!tracks::nameProblem(name)) checkName(name, t->Row(), script, report);
+            if (!tracks::nameProblem(name)) checkTrackName(name, t->Row(), script, report);
         }
     }
     // The keys, the tempo and the document, as the show reads them.
@@ -145,7 +145,7 @@ void checkTracks(const TiXmlElement& project, CheckedScript& script, CheckReport
     if (!read.file.empty()) script.fileProblem(read.file.c_str(), files::Kind::Tracks, path);   // counted when read
     // Tracks only the document has drive their targets too.
     for (size_t i = 0; i < set.size(); ++i)
-        if (!declared.count(set.at(i).name())) checkName(set.at(i).name(), read.fileLine, script, report);
+        if (!declared.count(set.at(i).name())) checkTrackName(set.at(i).name(), read.fileLine, script, report);
 }
 
 void trackWords(Vocabulary& words) {
