@@ -6,11 +6,12 @@
 #include "engine/ZYL_DemoEngine.h"
 #include "platform/Log.h"
 #include "tracks/TrackDocument.h"
+#include "tracks/TrackSection.h"
 
 namespace control {
 
 std::string recordingFile(const DemoEngine& engine) {
-    return engine.tracksFile.empty() ? std::string(kRecordedFile) : engine.tracksFile;
+    return engine.tracksFile.empty() ? std::string(tracks::kRecordedFile) : engine.tracksFile;
 }
 
 void Recorder::arm() {
@@ -54,7 +55,7 @@ bool Recorder::stop(DemoEngine& engine, std::string& said) {
     }
     said = "recording stopped: " + std::to_string(keys_) + " keys in " + std::to_string(recorded_.size()) +
            " tracks saved to " + file;
-    if (engine.tracksFile.empty()) said += " (name it in <tracks file=\"" + file + "\"> to play it back)";
+    if (engine.tracksFile.empty()) said += " (the next run plays it back)";
     return true;
 }
 

@@ -1,8 +1,9 @@
 // Recording a performance (author mode, F12): while armed, every live value that reaches a track
 // becomes a key on the row the show is at — step for buttons, linear for faders, one key a row
 // (the row's last value) — shown at once. Stopping saves every track's keys to the tracks' file
-// (the <tracks> section's, else recorded.rocket beside the script), so the next run and a capture
-// play the performance back; the recorded tracks' live values are let go, so their keys play.
+// (the <tracks> section's, else recorded.rocket beside the script, which the next run reads as
+// that file), so the next run and a capture play the performance back; the recorded tracks' live
+// values are let go, so their keys play.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,6 @@
 class DemoEngine;
 
 namespace control {
-
-constexpr const char* kRecordedFile = "recorded.rocket";
 
 class Recorder {
 public:
@@ -36,7 +35,7 @@ private:
     std::vector<size_t> recorded_;   // tracks that took keys (reserved when armed)
 };
 
-// The file recorded keys are saved to: the tracks' own document, else recorded.rocket.
+// The file recorded keys are saved to: the tracks' own document, else tracks::kRecordedFile.
 std::string recordingFile(const DemoEngine& engine);
 
 }  // namespace control

@@ -80,12 +80,14 @@ void readDocumentFile(const Section& section, const std::string& folder, TrackSe
     }
 }
 
-}  // namespace
+// A recording saved beside a script that names no tracks file, to be read as that file.
+bool recordingBeside(const std::string& folder) {
+    const files::Resolved where = folder.empty() ? files::inShowFolder(kRecordedFile) : files::inFolder(folder, kRecordedFile);
+    return where.ok() && files::stampOf(where.path).size >= 0;
+}
 
-void readSection(const TiXmlElement* root, const std::string& scriptName, TrackSet& out, Section& section,
-                 std::vector<SectionProblem>& problems, const std::string& folder) {
-    out.clear();
-    section = Section{};
+void readSectionOnly(const TiXmlElement* root, const std::string& scriptName, TrackSet& out, Section& section,
+                     std::vector<SectionProblem>& problems) {
     const TiXmlElement* e = root ? root->FirstChildElement("tracks") : nullptr;
     if (!e) return;
     section.present = true;
@@ -117,6 +119,20 @@ void readSection(const TiXmlElement* root, const std::string& scriptName, TrackS
         std::vector<DocumentProblem> found;
         readKeys(*t, *track, out, found);
         takeDocumentProblems(problems, scriptName, found);
+    }
+}
+
+}  // namespace
+
+void readSection(const TiXmlElement* root, const std::string& scriptName, TrackSet& out, Section& section,
+                 std::vector<SectionProblem>& problems, const std::string& folder) {
+    out.clear();
+    section = Section{};
+    readSectionOnly(root, scriptName, out, section, problems);
+    if (section.file.empty() && recordingBeside(folder)) {
+        section.file = kRecordedFile;
+        section.fileLine = section.line;
+        section.recorded = true;
     }
     if (!section.file.empty()) readDocumentFile(section, folder, out, problems);
 }

@@ -13,6 +13,9 @@ class TiXmlElement;
 namespace tracks {
 
 constexpr double kDefaultBpm = 120;
+// Where a recording (author mode, F12) saves the keys when the script names no tracks file; the
+// next run reads it as that file, so the performance plays back without a change to the script.
+constexpr const char* kRecordedFile = "recorded.rocket";
 constexpr double kDefaultRowsPerBeat = 8;
 
 struct Section {
@@ -22,6 +25,7 @@ struct Section {
     double rowsPerBeat = kDefaultRowsPerBeat;
     std::string file;         // the document's name in the show's folder, empty without
     int fileLine = 0;         // the line of the section's `file` attribute
+    bool recorded = false;    // the script names no file: `file` is kRecordedFile, found beside it
 };
 
 struct SectionProblem {
@@ -36,8 +40,9 @@ struct SectionProblem {
 // a track of the document replaces the keys of the one of that name, and tracks only the
 // document has are added after the section's. A missing document is a warning (the editor
 // makes it on its first save), one that does not read an error; either way the section's own
-// keys stay. Every problem names its file and line. `folder`: the show's folder when it is not
-// the current directory (the checker's).
+// keys stay. Without a `file` (or without the section), a kRecordedFile in the show's folder is
+// read as the document. Every problem names its file and line. `folder`: the show's folder when
+// it is not the current directory (the checker's).
 void readSection(const TiXmlElement* root, const std::string& scriptName, TrackSet& out, Section& section,
                  std::vector<SectionProblem>& problems, const std::string& folder = "");
 

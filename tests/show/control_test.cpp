@@ -3,7 +3,7 @@
 // that stays on at full alpha until the next press, so a slow frame cannot miss it) lights the
 // picture and the next one puts it out; a message to an address mapped to a skin's alpha track
 // draws the skin at the live value it carries, and holds it. In author mode F12 records that live
-// value into the track's file, and a capture of the next run plays it back. The scripts are 2D
+// value into recorded.rocket beside the script, and a capture of the next run plays it back. The scripts are 2D
 // only: skins over black, read back from the window and from the capture's pictures.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -103,9 +103,7 @@ double pngBrightness(const std::string& path) {
 TEST(PerformersControl, ALiveValueRecordedWithF12PlaysBackInTheNextRunsCapture) {
     ASSERT_EQ(std::system("command -v oscsend >/dev/null"), 0) << "oscsend (liblo-tools) is not installed";
     ShowRunner show;
-    std::string script = kScript;
-    script.replace(script.find("<controls>"), 0, "<tracks file=\"show.rocket\"/>\n");
-    testing_support::writeFile(show.file("demotest.xml"), script);
+    testing_support::writeFile(show.file("demotest.xml"), kScript);   // no <tracks>, no tracks file
     const std::string port = std::to_string(freePort());
     show.start({"--author", "--windowed", "--lang", "en", "--script", "demotest.xml", "--osc", port});
     const unsigned long window = show.findWindow("Lumo - author mode", 60);
@@ -122,17 +120,19 @@ TEST(PerformersControl, ALiveValueRecordedWithF12PlaysBackInTheNextRunsCapture) 
     ASSERT_EQ(std::system(("oscsend 127.0.0.1 " + port + " /show/level f 1.0").c_str()), 0);
     ASSERT_TRUE(waitFor([&] { return picture() > 200; }, 30)) << "the live value did not show\n" << show.errors();
     show.tap(window, XK_F12);
-    const std::string saved = "recording stopped: 1 keys in 1 tracks saved to show.rocket";
+    const std::string saved = "recording stopped: 1 keys in 1 tracks saved to recorded.rocket";
     ASSERT_TRUE(waitFor([&] { return show.errors().find(saved) != std::string::npos; }, 30)) << show.errors();
     EXPECT_GT(picture(), 200) << "the recorded key plays on once the live value is let go";
     show.tap(window, XK_Escape);
     ASSERT_EQ(show.wait(30), 0) << show.errors();
-    EXPECT_NE(testing_support::readFile(show.file("show.rocket")).find("2d:level.alpha"), std::string::npos);
+    EXPECT_NE(testing_support::readFile(show.file("recorded.rocket")).find("2d:level.alpha"), std::string::npos);
 
-    // The next run's capture: the track's one key holds from the first row on.
+    // The next run's capture, the script unchanged: the track's one key holds from the first row on.
     ASSERT_EQ(show.run("--lang en --script demotest.xml --from 0 --to 0.2 --fps 10 --capture rec.png"), 0)
         << testing_support::readFile(show.file("stderr.txt"));
-    EXPECT_GT(pngBrightness(show.file("rec-000000.png")), 200) << testing_support::readFile(show.file("stderr.txt"));
+    const std::string said = testing_support::readFile(show.file("stderr.txt"));
+    EXPECT_NE(said.find("recorded.rocket beside the script is read as the tracks' file"), std::string::npos) << said;
+    EXPECT_GT(pngBrightness(show.file("rec-000000.png")), 200) << said;
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The <tracks> section read as the show reads it: its tempo, its tracks in order with their
-// inline keys, and its document, whose keys win for a track named in both.
+// inline keys, and its document, whose keys win for a track named in both; a recording beside a
+// script that names no document is read as one.
 #include "tracks/TrackSection.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
+
+#include <cstring>
 
 #include "support/TestSupport.h"
 #include "xml/XmlFile.h"
@@ -47,6 +50,39 @@ TEST(TrackSection, TheDocumentsKeysWinAndItsOwnTracksFollow) {
     EXPECT_EQ(set.size(), 0u);
     EXPECT_FALSE(section.present);
     EXPECT_EQ(section.bpm, 120);
+}
+
+TEST(TrackSection, ARecordingBesideAScriptThatNamesNoFileIsItsFile) {
+    testing_support::ScratchDir dir;
+    testing_support::writeFile(dir.file(tracks::kRecordedFile),
+                               "<sync rows=\"4\"><tracks><track name=\"fader\"><key row=\"3\" value=\"0.5\"/></track>"
+                               "</tracks></sync>");
+    testing_support::writeFile(dir.file("keys.rocket"), "<sync rows=\"1\"><tracks/></sync>");
+    const struct {
+        const char* script;
+        const char* file;     // the section's file afterwards
+        bool recorded;
+        size_t tracks;
+    } kCases[] = {
+        {"<demoproject/>", "recorded.rocket", true, 1},
+        {"<demoproject><tracks bpm=\"100\"><track name=\"a\"/></tracks></demoproject>", "recorded.rocket", true, 2},
+        {"<demoproject><tracks file=\"keys.rocket\"/></demoproject>", "keys.rocket", false, 0},
+    };
+    for (const auto& c : kCases) {
+        TiXmlDocument doc;
+        ASSERT_TRUE(xml::parseText(doc, c.script, std::strlen(c.script)));
+        tracks::TrackSet set;
+        tracks::Section section;
+        std::vector<tracks::SectionProblem> problems;
+        tracks::readSection(doc.RootElement(), "demotest.xml", set, section, problems, dir.path());
+        EXPECT_TRUE(problems.empty()) << c.script << ": " << tracks::problemLine(problems.front());
+        EXPECT_EQ(section.file, c.file) << c.script;
+        EXPECT_EQ(section.recorded, c.recorded) << c.script;
+        ASSERT_EQ(set.size(), c.tracks) << c.script;
+        if (c.recorded) {
+            EXPECT_FLOAT_EQ(set.find("fader")->value(0), 0.5f) << c.script;
+        }
+    }
 }
 
 }  // namespace

@@ -14,5 +14,8 @@ void DemoEngine::loadTracks(const TiXmlDocument& script) {
     tracksBpm = section.bpm;
     tracksRowsPerBeat = section.rowsPerBeat;
     tracksFile = section.file;
+    if (section.recorded)
+        platform::warn("tracks", "%s beside the script is read as the tracks' file (keys recorded with F12)",
+                       tracks::kRecordedFile);
     trackBindings.clear();   // bound again once the whole script is loaded (bindTracks)
 }
