@@ -151,4 +151,16 @@ TEST_F(TracksCheck, TheDocumentsProblemsAreItsOwnFilesLines) {
     }
 }
 
+// A recording beside a script that names no tracks file is read as its file: checked the same.
+TEST_F(TracksCheck, ARecordingBesideIsCheckedAsTheTracksFile) {
+    std::string script = kScript;
+    script.erase(script.find("file=\"keys.rocket\" "), std::string("file=\"keys.rocket\" ").size());
+    writeFile(dir.file("recorded.rocket"),
+              "<sync><tracks><track name=\"cam:orbt.x\"><key row=\"0\" value=\"1\"/></track></tracks></sync>\n");
+    const Checked c = check(script, "");
+    EXPECT_NE(c.text.find("no camera of engine3D named 'orbt': did you mean 'orbit'?"), std::string::npos) << c.text;
+    EXPECT_EQ(c.counts.files, 3) << c.text;   // the script, the music and the recording
+    EXPECT_EQ(c.counts.errors, 1) << c.text;
+}
+
 }  // namespace

@@ -112,12 +112,13 @@ void checkTrackName(const std::string& name, int line, CheckedScript& script, Ch
 
 void checkTracks(const TiXmlElement& project, CheckedScript& script, CheckReport& report) {
     const TiXmlElement* section = project.FirstChildElement("tracks");
-    if (!section) return;
-    if (section->NextSiblingElement("tracks"))
+    if (section && section->NextSiblingElement("tracks"))
         report.warning(section->NextSiblingElement("tracks")->Row(), "a second <tracks> section: the show reads the first");
-    checkAttributes(*section, table(kTracks), report);
+    if (section) checkAttributes(*section, table(kTracks), report);
     std::set<std::string> declared;
-    for (const TiXmlElement* t = section->FirstChildElement("track"); t; t = t->NextSiblingElement("track")) {
+    // Without a section the recording beside the script, if any, is still read below.
+    for (const TiXmlElement* t = section ? section->FirstChildElement("track") : nullptr; t;
+         t = t->NextSiblingElement("track")) {
         checkAttributes(*t, table(kTrack), report);
         checkChildren(*t, kTrackChildren, report);
         for (const TiXmlElement* k = t->FirstChildElement("key"); k; k = k->NextSiblingElement("key"))
