@@ -13,10 +13,10 @@ class TiXmlElement;
 namespace tracks {
 
 constexpr double kDefaultBpm = 120;
+constexpr double kDefaultRowsPerBeat = 8;
 // Where a recording (author mode, F12) saves the keys when the script names no tracks file; the
 // next run reads it as that file, so the performance plays back without a change to the script.
 constexpr const char* kRecordedFile = "recorded.rocket";
-constexpr double kDefaultRowsPerBeat = 8;
 
 struct Section {
     bool present = false;     // the script has a <tracks> section
