@@ -301,6 +301,11 @@ void begin(AuthorState& state, DemoEngine& engine) {
     checkScript(state, engine);
 }
 
+void ownWrite(AuthorState& state, const std::string& path) {
+    for (Watched& w : state.watched)
+        if (w.path == path) w.stamp = files::stampOf(path);
+}
+
 void frame(AuthorState& state, DemoEngine& engine, const bool* keys, const bool* pressed, double nowMs) {
     const bool shift = keys[VK_SHIFT];
     for (const TransportKey& k : kTransportKeys) {
@@ -315,7 +320,10 @@ void frame(AuthorState& state, DemoEngine& engine, const bool* keys, const bool*
             case Transport::Strip: state.stripOn = !state.stripOn; break;
             case Transport::Problems: state.problemsOn = !state.problemsOn; break;
             case Transport::Screenshot: state.screenshotAsked = true; break;
-            case Transport::Record: state.recorder.toggle(engine); break;
+            case Transport::Record:
+                state.recorder.toggle(engine);
+                if (!state.recorder.armed()) ownWrite(state, control::recordingFile(engine));
+                break;
             case Transport::Speed: {
                 const int last = int(sizeof kSpeeds / sizeof kSpeeds[0]) - 1;
                 int& speedIndex = state.speedIndex;

@@ -55,6 +55,9 @@ struct AuthorState {
     control::Recorder recorder;  // F12: live values recorded into tracks
 };
 
+// The show wrote `path` itself (the editor's save, a recording): no edit, so no reload for it.
+void ownWrite(AuthorState& state, const std::string& path);
+
 // Starts watching the script and the files it names.
 void begin(AuthorState& state, DemoEngine& engine);
 // One pass of the main loop: the transport keys of this pass, the author's clock brought on to

@@ -40,9 +40,7 @@ void SyncLink::syncSave() {
         platform::warn("sync", "the keys were not saved: %s", error.c_str());
         return;
     }
-    // The show's own write is no edit: the author's watch does not reload for it.
-    for (author::Watched& w : state_.watched)
-        if (w.path == name) w.stamp = files::stampOf(name);
+    author::ownWrite(state_, name);
     platform::warn("sync", "the keys of %zu tracks saved in %s%s", set.size(), name.c_str(),
                    engine_.tracksFile.empty() ? " (the script's <tracks> names no file: give it file=\"...\" to "
                                                 "read them back)"
