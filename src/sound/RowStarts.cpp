@@ -122,10 +122,11 @@ public:
             if (!w.changed) w = advance(framesMax_, kCoarse, at);
             if (!w.changed) break;
             const size_t before = rows.size();
-            if (w.to - w.from == 1) {
+            if (w.to - w.from == 1 && !ended_) {
                 const Position p = lead_.position();
                 rows.push_back({w.from, p.order, p.row});
             } else if (!exact || !replay(current, w, rows)) {
+                if (ended_) break;   // the player's position moves at the song's end: no row starts there
                 const Position p = lead_.position();   // known to within the window
                 rows.push_back({w.from, p.order, p.row});
                 exact = false;
@@ -151,7 +152,8 @@ private:
     }
 
     // Plays the window again on the second player, a frame at a time from the row's start, and
-    // adds every row that starts in it. False when it does not play as the lead did.
+    // adds every row that starts in it. False when it does not play as the lead did (or finds
+    // no row).
     bool replay(const PlayedRowStart& current, const Window& w, std::vector<PlayedRowStart>& rows) {
         if (replays_ >= kReplaysMax) return false;
         ++replays_;
@@ -167,7 +169,8 @@ private:
             if (p != last) rows.push_back({f, p.order, p.row});
             last = p;
         }
-        if (rows.size() == before || last != lead_.position()) {
+        // At the song's end the lead's position is no row's; the rows found before it count.
+        if (rows.size() == before || (!ended_ && last != lead_.position())) {
             rows.resize(before);
             return false;
         }
