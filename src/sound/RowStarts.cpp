@@ -11,13 +11,13 @@ namespace {
 
 // Frames a read while a row's length is foretold: a row found to start within one is looked for
 // again frame by frame on the second player.
-constexpr uint64_t kPiece = 4096;
+constexpr uint64_t kPiece = 1024;
 // Frames a read where no length is foretold (1.5 ms at 44.1 kHz): shorter than any row.
 constexpr uint64_t kCoarse = 64;
-// Replays allowed (each seeks the second player, which works out the song up to the row); past
-// them a row start is known to within kCoarse frames. Songs whose every row differs in length
-// (tempo slides) are the ones that reach it.
-constexpr int kReplaysMax = 512;
+// Replays allowed (each seeks the second player, which works out the song up to the row, and
+// plays at most kPiece frames one by one: about a millisecond); past them a row start is known
+// to within kCoarse frames. Songs whose every row differs in length (tempo slides) reach it.
+constexpr int kReplaysMax = 256;
 constexpr size_t kLengthsKept = 64;
 
 struct Position {

@@ -1,5 +1,6 @@
 // A module's rows as played, to the sample frame at the rate the song is heard: a song whose
-// speeds, tempos, a pattern delay and breaks give rows that start between milliseconds.
+// speeds, tempos, a pattern delay and breaks give rows that start between milliseconds, rows
+// longer and shorter than the last of their speed and tempo, and one as long.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,12 +23,13 @@ const PlayedRow kRows[] = {
     {0, 0, 0},       // speed 3, tempo 126: 882 + 2 x 875 frames (59.68 ms)
     {0, 1, 2632},    // 3 x 875
     {0, 2, 5257},    // a pattern delay of one: 6 x 875
-    {0, 3, 10507},   // speed 5, tempo 98: 875 + 4 x 1125
-    {0, 4, 15882},   // 5 x 1125, and a break to the next order
-    {1, 0, 21507},   // speed 1, tempo 175: its one tick at 98, 1125
-    {1, 1, 22632},   // 630 (14.29 ms)
-    {1, 2, 23262},   // speed 2: 1260
-    {1, 3, 24522},   // 1260, and a break: the song ends
+    {0, 3, 10507},   // 3 x 875 again: shorter than the last row of its speed and tempo
+    {0, 4, 13132},   // speed 5, tempo 98: 875 + 4 x 1125
+    {0, 5, 18507},   // 5 x 1125, and a break to the next order
+    {1, 0, 24132},   // speed 1, tempo 175: its one tick at 98, 1125
+    {1, 1, 25257},   // 630 (14.29 ms)
+    {1, 2, 25887},   // speed 2: 1260
+    {1, 3, 27147},   // 1260 as the row before, and a break: the song ends
 };
 
 void writeRowsModule(const std::string& path) {
@@ -43,9 +45,9 @@ void writeRowsModule(const std::string& path) {
     song.at(0, 0, 1) = Cell{0, 0, 0xF, 3};
     song.at(0, 0, 2) = Cell{0, 0, 0xF, 126};
     song.at(0, 2, 1) = Cell{0, 0, 0xE, 0xE1};
-    song.at(0, 3, 1) = Cell{0, 0, 0xF, 5};
-    song.at(0, 3, 2) = Cell{0, 0, 0xF, 98};
-    song.at(0, 4, 3) = Cell{0, 0, 0xD, 0};
+    song.at(0, 4, 1) = Cell{0, 0, 0xF, 5};
+    song.at(0, 4, 2) = Cell{0, 0, 0xF, 98};
+    song.at(0, 5, 3) = Cell{0, 0, 0xD, 0};
     song.at(1, 0, 1) = Cell{0, 0, 0xF, 1};
     song.at(1, 0, 2) = Cell{0, 0, 0xF, 175};
     song.at(1, 2, 1) = Cell{0, 0, 0xF, 2};
