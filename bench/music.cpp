@@ -19,7 +19,8 @@
 //    silent or out of place) and the largest sample step at the join. Two ways of handling
 //    `restarted`: the show's engine today (free, load, seek to 0) and leaving the music alone.
 // 4. A module's row at a frame's time (the FrameTime's order and row): the cost of asking it
-//    once a frame at 60 frames a second through the whole song, mean and worst.
+//    once a frame at 60 frames a second through the whole song: the first (which makes the table
+//    of where each row starts), then mean and worst.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -78,7 +79,7 @@ void rowCost(const std::string& path) {
     MusicPlayer player;
     player.loadAndPlay(MusicKind::Module, path.c_str(), 0);
     const double length = player.lengthSeconds();
-    double total = 0, worst = 0;
+    double total = 0, worst = 0, first = 0;
     long frames = 0, rowsSeen = 0, lastRow = -1;
     for (double t = 0; t < length; t += 1.0 / 60, ++frames) {
         int order = 0;
@@ -86,14 +87,15 @@ void rowCost(const std::string& path) {
         const auto start = std::chrono::steady_clock::now();
         player.moduleRowAt(t, order, row);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        total += ms;
-        worst = std::max(worst, ms);
+        if (frames == 0) first = ms;   // the table of where each row starts is made here
+        else total += ms, worst = std::max(worst, ms);
         if (row != lastRow) ++rowsSeen;
         lastRow = row;
     }
     std::printf("a module's order and row at a frame's time, %ld frames of %.1f s (%ld rows seen):\n"
-                "  %.3f ms a frame on average, %.3f ms at worst\n",
-                frames, length, rowsSeen, total / double(std::max(1L, frames)), worst);
+                "  the first %.1f ms (the table of where each row starts, made), then %.3f ms a frame on "
+                "average, %.3f ms at worst\n",
+                frames, length, rowsSeen, first, total / double(std::max(2L, frames) - 1), worst);
     player.free();
     audio::shutdown();
     audio::setClock(nullptr);

@@ -1,6 +1,7 @@
 // The sync-tracker client's cost to a frame: a pass of an idle connection while the show plays
 // (its row told as it changes), and the editor's keys applied a second (in row order, as an
-// editor sends a track, and in reverse, the worst order), with the allocations a pass makes.
+// editor sends a track, and in reverse, the worst order, also before a track's many keys), with
+// the allocations a pass makes.
 // Against the tests' own editor on 127.0.0.1.
 #include <algorithm>
 #include <chrono>
@@ -62,11 +63,21 @@ int main() {
     std::printf("idle pass while playing: median %.0f ns, p99 %.0f ns, worst %.0f ns; %ld allocations in %d passes\n",
                 ns[kPasses / 2], ns[kPasses * 99 / 100], ns.back(), allocations, kPasses);
 
-    for (const bool reverse : {false, true}) {
-        const uint32_t keys = reverse ? 50000 : 500000;
+    // In row order into track 0 (near its bound), in reverse into track 1, and in reverse before
+    // track 0's keys: each of those moves all of them, the worst a pass can meet.
+    struct Flood {
+        uint32_t track, keys, firstRow;
+        bool reverse;
+        const char* what;
+    };
+    const Flood floods[] = {{0, 250000, 1000, false, "in row order"},
+                            {1, 50000, 0, true, "in reverse row order"},
+                            {0, 1000, 0, true, "in reverse, before 250000 keys"}};
+    for (const Flood& f : floods) {
+        const size_t before = show.set.at(f.track).keys().size();
         std::string flood;
-        for (uint32_t k = 0; k < keys; ++k)
-            flood += TestEditor::setKey(reverse ? 1 : 0, reverse ? keys - k : k, float(k), 1);
+        for (uint32_t k = 0; k < f.keys; ++k)
+            flood += TestEditor::setKey(f.track, f.firstRow + (f.reverse ? f.keys - 1 - k : k), float(k), 1);
         // Only the passes' own time counts (not the editor's sending nor its waits).
         int passes = 0;
         double s = 0, worst = 0;
@@ -79,10 +90,9 @@ int main() {
             worst = std::max(worst, pass);
         };
         editor.send(flood, counted);
-        editor.waitFor(counted, [&] { return show.set.at(reverse ? 1 : 0).keys().size() == keys; }, 600);
+        editor.waitFor(counted, [&] { return show.set.at(f.track).keys().size() == before + f.keys; }, 600);
         std::printf("%u keys %s: %.3f s in the passes, %.0f keys a second, %d passes (%.0f us a pass, worst %.0f us)\n",
-                    keys, reverse ? "in reverse row order" : "in row order", s, keys / s, passes, s / passes * 1e6,
-                    worst * 1e6);
+                    f.keys, f.what, s, f.keys / s, passes, s / passes * 1e6, worst * 1e6);
     }
     return 0;
 }

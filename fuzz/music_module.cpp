@@ -1,5 +1,5 @@
 // A tracker module as the show opens it (libopenmpt, from the file read whole), a little of it
-// rendered, a seek, and a little more.
+// rendered, a seek, and a little more; the rows as played (the table of where each row starts).
 #include "FuzzSupport.h"
 #include "sound/AudioSource.h"
 
@@ -14,5 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     module.seekSeconds(module.durationSeconds() / 2);
     module.render(out, 2048);
     module.position();
+    const double row = module.playedRowAt(module.durationSeconds() / 3);
+    module.secondsAtPlayedRow(row + 0.5);
+    int32_t order = 0;
+    int64_t sinceStart = 0;
+    module.rowAt(module.durationSeconds() / 3, order, sinceStart);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/ShowFolder.h"
+#include "sound/RowStarts.h"
 
 namespace audio {
 
@@ -155,32 +156,24 @@ bool ModuleSource::openProbe() {
 void ModuleSource::makeRowStarts() {
     rowsMade_ = true;
     if (!openProbe()) return;
-    // Played through once at a low rate in millisecond blocks (a few hundred times faster than
-    // the song): each change of order or row is where a row starts, to the millisecond.
-    constexpr int32_t RATE = 8000;
-    constexpr size_t BLOCK = RATE / 1000;
-    float quiet[BLOCK];
-    for (uint32_t o = 0; o < orders_; ++o) secondsAtOrder(o);   // known before the play-through moves the copy
-    openmpt_module_set_position_seconds(probe_, 0.0);
-    const size_t blocksMax = size_t(duration_ * 1000.0) + 2;   // the song's length bounds the work
-    int32_t lastOrder = -1, lastRow = -1;
-    for (size_t b = 0; b <= blocksMax; ++b) {
-        const int32_t o = openmpt_module_get_current_order(probe_);
-        const int32_t r = openmpt_module_get_current_row(probe_);
-        if (o < 0 || o >= int32_t(orders_)) break;
+    for (uint32_t o = 0; o < orders_; ++o) secondsAtOrder(o);
+    // Found to the sample frame at the rate the song is heard, on two silent copies of the song
+    // (about as quick as the song's length in milliseconds: lumo.mod's 123 s take some 80 ms).
+    const uint64_t framesMax = uint64_t(duration_ * double(kOutRate)) + kOutRate;
+    const std::vector<PlayedRowStart> found = findRowStarts(data_, int32_t(kOutRate), framesMax);
+    rowStarts_.reserve(found.size());
+    int32_t lastOrder = -1;
+    for (const PlayedRowStart& p : found) {
+        if (p.order < 0 || p.order >= int32_t(orders_)) break;
+        double at = double(p.frame) / double(kOutRate);
         // At the song's end the player may stand on the first row again before it stops.
-        if (double(b) / 1000.0 >= duration_) break;
-        if (o != lastOrder || r != lastRow) {
-            // An order's first row starts exactly where the order does (as the timeline has it).
-            const double found = double(b) / 1000.0;
-            double at = found;
-            if (o != lastOrder && std::abs(orderSeconds_[size_t(o)] - found) < 0.002) at = orderSeconds_[size_t(o)];
-            if (!rowStarts_.empty()) at = std::max(at, rowStarts_.back().seconds);
-            rowStarts_.push_back({at, o, rowsBefore_[size_t(o)] + std::max<int32_t>(0, r)});
-            lastOrder = o;
-            lastRow = r;
-        }
-        if (openmpt_module_read_float_mono(probe_, RATE, BLOCK, quiet) < BLOCK) break;
+        if (at >= duration_) break;
+        // An order's first row starts where the timeline has the order, to within rounding.
+        if (p.order != lastOrder && std::abs(orderSeconds_[size_t(p.order)] - at) < 0.5 / double(kOutRate))
+            at = orderSeconds_[size_t(p.order)];
+        if (!rowStarts_.empty()) at = std::max(at, rowStarts_.back().seconds);
+        rowStarts_.push_back({at, p.order, rowsBefore_[size_t(p.order)] + std::max<int32_t>(0, p.row)});
+        lastOrder = p.order;
     }
 }
 

@@ -43,9 +43,9 @@ public:
     double secondsAtOrder(uint32_t order);
     // The order and the row that play at `seconds` of the song; the row counts from the song's
     // start: every earlier order's rows (its pattern's rows), then the row within its order.
-    // Looked up in a table of where each row starts, made on first use by playing the second
-    // copy through once, quietly and coarsely (8 kHz, rows found to the millisecond). False past
-    // the end.
+    // Looked up in a table of where each row starts, made on first use by playing the song
+    // through once, silently, at the rate it is heard (rows found to the sample frame: see
+    // RowStarts.h). False past the end.
     bool rowAt(double seconds, int32_t& order, int64_t& rowSinceStart);
     // The rows of every order before `order` (its pattern's rows each); 0 out of range.
     int64_t rowsBefore(int32_t order) const;

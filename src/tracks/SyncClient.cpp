@@ -121,6 +121,7 @@ void SyncClient::shutSocket() {
     requested_.clear();
     nextRequest_ = 0;
     lastRowSent_ = -1;
+    saidFull_ = false;
 }
 
 // Starts connecting to the next address; a refusal at once moves on to the one after.
@@ -192,41 +193,61 @@ Track* SyncClient::trackAt(uint32_t index) {
     return set.find(name);
 }
 
-bool SyncClient::apply(const sync::Message& m, double nowMs, Asked& asked) {
+// A key past the bounds is left out, said once a connection; the editor stays connected (it
+// would send the same keys again on a new one).
+void SyncClient::refuseKey(const Track& track) {
+    if (!saidFull_)
+        platform::warn("sync", "%s: track '%s' is full (at most %zu keys a track, %zu in all): the editor's new "
+                       "keys past that are left out; the connection stays", where_.c_str(), track.name().c_str(),
+                       kMaxKeysPerTrack, kMaxKeysInAll);
+    saidFull_ = true;
+}
+
+bool SyncClient::apply(const sync::Message& m, Pass& pass) {
+    ++pass.messages;
     switch (m.op) {
         case sync::Op::SetKey: {
             Track* track = trackAt(m.track);
             if (!track) return true;   // a track a reload took away
-            TrackSet& set = host_.syncTracks();
-            if (track->keys().size() >= kMaxKeysPerTrack || !set.roomForKey()) {
-                drop(nowMs, "more keys than the show holds (1048576 a track, 16777216 in all)");
-                return false;
+            const bool adds = !track->hasKeyOn(m.key.row);
+            // Counted once a pass, then kept as keys come and go.
+            if (adds && pass.keysInAll == Pass::kUncounted) pass.keysInAll = host_.syncTracks().keyCount();
+            if (adds && (track->keys().size() >= kMaxKeysPerTrack || pass.keysInAll >= kMaxKeysInAll)) {
+                refuseKey(*track);
+                return true;
             }
-            track->setKey(m.key);
+            pass.keyMoves += track->setKey(m.key);
+            if (adds) ++pass.keysInAll;
             return true;
         }
-        case sync::Op::DeleteKey:
-            if (Track* track = trackAt(m.track)) track->deleteKey(m.key.row);
+        case sync::Op::DeleteKey: {
+            Track* track = trackAt(m.track);
+            size_t moved = 0;
+            if (track && track->deleteKey(m.key.row, &moved)) {
+                pass.keyMoves += moved;
+                if (pass.keysInAll != Pass::kUncounted) --pass.keysInAll;
+            }
             return true;
+        }
         case sync::Op::SetRow:
-            asked.seek = true;
-            asked.row = m.row;
+            pass.seek = true;
+            pass.row = m.row;
             return true;
         case sync::Op::Pause:
-            asked.pause = true;
-            asked.paused = m.pause;
+            pass.pause = true;
+            pass.paused = m.pause;
             return true;
-        case sync::Op::SaveTracks: asked.save = true; return true;
+        case sync::Op::SaveTracks: pass.save = true; return true;
         case sync::Op::GetTrack: break;
     }
     return true;
 }
 
-// Applies the whole messages the buffer holds, up to the pass's count. False when the
+// Applies the whole messages the buffer holds, until the pass is spent. False when the
 // connection ended.
-bool SyncClient::handleBuffered(double nowMs, size_t& handled, Asked& asked) {
+bool SyncClient::handleBuffered(double nowMs, Pass& pass) {
     size_t at = 0;
-    while (handled < kMessagesPerPoll) {
+    while (!pass.spent()) {
         sync::Message m;
         size_t used = 0;
         const char* why = nullptr;
@@ -237,22 +258,20 @@ bool SyncClient::handleBuffered(double nowMs, size_t& handled, Asked& asked) {
             return false;
         }
         at += used;
-        ++handled;
-        if (!apply(m, nowMs, asked)) return false;
+        if (!apply(m, pass)) return false;
     }
     std::memmove(in_.data(), in_.data() + at, inFill_ - at);
     inFill_ -= at;
     return true;
 }
 
-// Reads what the socket holds and applies every whole message, up to kMessagesPerPoll; then
+// Reads what the socket holds and applies every whole message until the pass is spent; then
 // the row, pause and save asked for. False when the connection ended.
 bool SyncClient::receive(double nowMs) {
-    size_t handled = 0;
-    Asked asked;
-    while (state_ == State::Greeting || handled < kMessagesPerPoll) {
-        if (state_ == State::Connected && !handleBuffered(nowMs, handled, asked)) return false;
-        if (handled >= kMessagesPerPoll || inFill_ == in_.size()) break;
+    Pass pass;
+    while (state_ == State::Greeting || !pass.spent()) {
+        if (state_ == State::Connected && !handleBuffered(nowMs, pass)) return false;
+        if (pass.spent() || inFill_ == in_.size()) break;
         const ssize_t n = recv(fd_, in_.data() + inFill_, in_.size() - inFill_, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
             drop(nowMs, n == 0 ? "the editor went away" : std::strerror(errno));
@@ -276,12 +295,12 @@ bool SyncClient::receive(double nowMs) {
             queueRequests();
         }
     }
-    if (asked.pause) host_.syncPause(asked.paused);
-    if (asked.seek) {
-        lastRowSent_ = asked.row;   // the editor is there already: no echo
-        host_.syncSeek(asked.row);
+    if (pass.pause) host_.syncPause(pass.paused);
+    if (pass.seek) {
+        lastRowSent_ = pass.row;   // the editor is there already: no echo
+        host_.syncSeek(pass.row);
     }
-    if (asked.save) host_.syncSave();
+    if (pass.save) host_.syncSave();
     return true;
 }
 

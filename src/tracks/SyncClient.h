@@ -53,9 +53,12 @@ public:
     static constexpr double kGreetingTimeoutMs = 5000; // a server that never greets
     static constexpr size_t kReceiveBytes = 64 * 1024; // the receive buffer, fixed
     static constexpr size_t kSendBytes = 64 * 1024;    // the send buffer, fixed
-    // Messages handled a pass: a flood waits in the buffer and the socket for later passes, so a
-    // frame's work stays bounded (the editor sends a track's keys in row order: cheap to add).
+    // A pass's work is bounded, so a frame's is: at most this many messages, and keys moved to
+    // make room for the keys added (the editor sends a track's keys in row order, which moves
+    // none; keys added in reverse move every key after them). The message that reaches the bound
+    // is the pass's last; the rest waits in the buffer and the socket for later passes.
     static constexpr size_t kMessagesPerPoll = 1024;
+    static constexpr size_t kKeyMovesPerPoll = size_t(1) << 20;
 
     enum class State { Off, Waiting, Connecting, Greeting, Connected };
 
@@ -81,16 +84,21 @@ private:
     void attemptFailed(double nowMs, int error);
     void drop(double nowMs, const char* why);
     void finishConnect(double nowMs);
-    // What a pass's messages ask of the show beyond keys, done once at its end: only the last
-    // row and pause flag count, and one save (a flood of them costs one).
-    struct Asked {
+    // A pass: its work so far, the keys the show holds in all, and what its messages ask of the
+    // show beyond keys, done once at its end (only the last row and pause flag count, and one
+    // save: a flood of them costs one).
+    struct Pass {
+        static constexpr size_t kUncounted = ~size_t(0);
+        size_t messages = 0, keyMoves = 0, keysInAll = kUncounted;   // counted when a key is added
         bool seek = false, pause = false, save = false;
         uint32_t row = 0;
         bool paused = false;
+        bool spent() const { return messages >= kMessagesPerPoll || keyMoves >= kKeyMovesPerPoll; }
     };
     bool receive(double nowMs);
-    bool handleBuffered(double nowMs, size_t& handled, Asked& asked);
-    bool apply(const sync::Message& m, double nowMs, Asked& asked);
+    bool handleBuffered(double nowMs, Pass& pass);
+    bool apply(const sync::Message& m, Pass& pass);
+    void refuseKey(const Track& track);
     void queueRequests();
     void queueRow();
     bool flush(double nowMs);
@@ -108,6 +116,7 @@ private:
     double since_ = 0;      // when the attempt or the greeting began
     double retryAt_ = 0;
     bool saidAbsent_ = false;   // the editor's absence is said once, until it is there again
+    bool saidFull_ = false;     // keys past the bounds are said once a connection
     std::vector<uint8_t> in_, out_;
     size_t inFill_ = 0, outFill_ = 0;
     std::vector<std::string> requested_;   // the editor's track indexes: names in request order

@@ -22,24 +22,34 @@ const char* nameProblem(std::string_view name) {
     return nullptr;
 }
 
-void Track::setKey(const Key& key) {
+size_t Track::setKey(const Key& key) {
     auto at = std::lower_bound(m_keys.begin(), m_keys.end(), key.row,
                                [](const Key& k, uint32_t row) { return k.row < row; });
     if (at != m_keys.end() && at->row == key.row) {
         *at = key;
-        return;
+        return 0;
     }
+    const size_t moved = size_t(m_keys.end() - at);
     m_keys.insert(at, key);
     m_hint = 0;
+    return moved;
 }
 
-bool Track::deleteKey(uint32_t row) {
+bool Track::deleteKey(uint32_t row, size_t* moved) {
     auto at = std::lower_bound(m_keys.begin(), m_keys.end(), row,
                                [](const Key& k, uint32_t r) { return k.row < r; });
+    if (moved) *moved = 0;
     if (at == m_keys.end() || at->row != row) return false;
+    if (moved) *moved = size_t(m_keys.end() - at) - 1;
     m_keys.erase(at);
     m_hint = 0;
     return true;
+}
+
+bool Track::hasKeyOn(uint32_t row) const {
+    auto at = std::lower_bound(m_keys.begin(), m_keys.end(), row,
+                               [](const Key& k, uint32_t r) { return k.row < r; });
+    return at != m_keys.end() && at->row == row;
 }
 
 // The index of the last key at or before the row (the caller has checked there is one).

@@ -25,7 +25,9 @@ struct Key {
 // The bounds every reader of keys (script, document, editor, controls) is held to.
 constexpr size_t kMaxTracks = 4096;
 constexpr size_t kMaxNameBytes = 255;
-constexpr size_t kMaxKeysPerTrack = size_t(1) << 20;
+// A key on every row of 3 hours at 24 rows a second; a key added before the others moves them
+// all, so the bound also bounds that work (3 MB).
+constexpr size_t kMaxKeysPerTrack = size_t(1) << 18;
 constexpr size_t kMaxKeysInAll = size_t(1) << 24;
 constexpr uint32_t kMaxRow = 0x7fffffffu;
 
@@ -41,9 +43,12 @@ public:
     const std::vector<Key>& keys() const { return m_keys; }
 
     // Puts a key at its row, replacing one on the same row. The key must pass keyProblem.
-    void setKey(const Key& key);
-    // Removes the key on that row; false when there is none.
-    bool deleteKey(uint32_t row);
+    // Returns the keys it moved to make room (0 when it replaced one or added the last): the
+    // work it did, which a reader of many keys may bound.
+    size_t setKey(const Key& key);
+    // Removes the key on that row; false when there is none. `moved` gets the keys it moved.
+    bool deleteKey(uint32_t row, size_t* moved = nullptr);
+    bool hasKeyOn(uint32_t row) const;
     void clearKeys() { m_keys.clear(); m_hint = 0; }
 
     // The keys' value at a (fractional) row: the first key's value before it, the last's after

@@ -40,7 +40,7 @@ bool readKey(const TiXmlElement& e, Track& track, TrackSet& set, std::vector<Doc
         return false;
     }
     if (track.keys().size() >= kMaxKeysPerTrack || !set.roomForKey()) {
-        say(problems, e.Row(), true, "too many keys (at most 1048576 a track, 16777216 in all)");
+        say(problems, e.Row(), true, "too many keys (at most 262144 a track, 16777216 in all)");
         return false;
     }
     const uint32_t r = uint32_t(row);

@@ -216,6 +216,45 @@ TEST(SyncClient, APartialMessageWaitsForItsRestAndAFloodIsTakenWhole) {
     EXPECT_TRUE(s.client.connected());
 }
 
+// Keys added before many others move them all: a pass stops once it has moved about
+// kKeyMovesPerPoll keys (the message that reaches it is its last), and the rest come in later
+// passes. A full track leaves the editor's new keys out with one line; the connection stays.
+TEST(SyncClient, KeysAddedInReverseAreSpreadOverPassesAndAFullTrackLeavesNewKeysOut) {
+    Session s;
+    ASSERT_TRUE(s.connect());
+    tracks::Track& big = s.show.set.at(0);
+    constexpr uint32_t kAfter = 200000;   // each key added before them moves them all
+    for (uint32_t k = 0; k < kAfter; ++k) big.setKey({1000 + k, 1, 0});
+    std::string reverse;
+    for (uint32_t row = 64; row-- > 0;) reverse += TestEditor::setKey(0, row, float(row), 0);
+    s.editor.send(reverse);
+    const size_t perPass = SyncClient::kKeyMovesPerPoll / kAfter + 1;
+    size_t passes = 0, most = 0;
+    ASSERT_TRUE(s.editor.waitFor([&] {
+        const size_t before = big.keys().size();
+        s.pump();
+        most = std::max(most, big.keys().size() - before);
+        ++passes;
+    }, [&] { return big.keys().size() == kAfter + 64; }));
+    EXPECT_LE(most, perPass);
+    EXPECT_GE(passes, 64 / perPass);
+    EXPECT_FLOAT_EQ(big.value(10), 10);
+
+    while (big.keys().size() < tracks::kMaxKeysPerTrack) big.setKey({uint32_t(big.keys().size()) + 1000, 1, 0});
+    testing::internal::CaptureStderr();
+    s.editor.send(TestEditor::setKey(0, 900, 5, 0) + TestEditor::setKey(0, 901, 5, 0) +   // new rows: left out
+                  TestEditor::setKey(0, 10, 7, 0) + TestEditor::setKey(1, 3, 2, 0));      // a replaced key, another track
+    const bool arrived = s.editor.waitFor(s.pumper(), [&] { return !s.show.set.at(1).keys().empty(); });
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(big.keys().size(), tracks::kMaxKeysPerTrack);
+    EXPECT_FALSE(big.hasKeyOn(900));
+    EXPECT_FLOAT_EQ(big.value(10), 7);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("track '2d:white.alpha' is full"), std::string::npos) << said;
+    EXPECT_TRUE(s.client.connected());
+}
+
 // Every malformed or hostile message closes the connection with one line naming why; the show
 // keeps its keys and runs on.
 TEST(SyncClient, HostileMessagesCloseTheConnectionWithOneLine) {
