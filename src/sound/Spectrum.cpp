@@ -77,6 +77,7 @@ Spectrum::Spectrum() { silence(); }
 Spectrum::~Spectrum() = default;
 
 void Spectrum::release() {
+    if (!analysis_) return;   // the usual case, each pass of a show that hears no music
     analysis_.reset();
     silence();
 }
