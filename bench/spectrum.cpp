@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
         const double length = std::min(seconds, music.lengthSeconds());
         std::printf("%s (%s, %.1f s of it)\n", file.c_str(), module ? "module" : "stream", length);
         auto spectrum = std::make_unique<sound::Spectrum>();
-        Stats open;   // the first pass after a load opens the second decoder
+        Stats open;   // the first pass makes the analysis (FFTW plan, windows) and opens the second decoder
         timedUpdate(*spectrum, 0, music, open);
         open.print("the first pass (opening)");
         for (const double fps : {60.0, 30.0}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checker/CheckReport.h"
+#include "fx/Canvas.h"
 #include "control/Recorder.h"
 #include "files/ShowFolder.h"
 #include "overlay/FrameTimer.h"
@@ -16,6 +17,9 @@
 
 class DemoEngine;
 struct FrameTime;
+namespace platform {
+struct MouseDrag;
+}
 namespace overlay {
 class Hud;
 class ProblemPanel;
@@ -95,6 +99,14 @@ void seekToSeconds(DemoEngine& engine, double seconds);
 // false then. Either way the checker then looks at the script, and its errors and warnings are
 // what the problem panel shows (F3 hides it).
 bool reloadAtCurrentTime(AuthorState& state, DemoEngine& engine);
+// iMouse of the shader layers, made from the left button: xy where the pointer is while the
+// button is held, zw where it went down (positive while held, negative once let go), in pixels
+// of the show's picture from its bottom-left (`box`: where the picture of pictureWidth x
+// pictureHeight lies in the window); all 0 before the first press. followMouse does it each
+// pass for the window (`canvas`: the picture scaled into it, or null).
+void shaderMouse(const platform::MouseDrag& m, const LetterBox& box, int pictureWidth, int pictureHeight,
+                 int windowHeight, float out[4]);
+void followMouse(DemoEngine& engine, const Canvas* canvas);
 // Runs the checker on the script and puts what it finds into `state.problems` and the panel.
 void checkScript(AuthorState& state, const DemoEngine& engine);
 

@@ -233,6 +233,7 @@ bool Program::frame(FrameEnd end) {
     const bool drawn = end == FrameEnd::ReadBack || platform::active;
     if (drawn) {
         canvas.begin();
+        if (author) author::followMouse(engine, &canvas);   // iMouse: the button as the window saw it
         engine.render(at);
         engine.playEvents(at);
         presentPicture();

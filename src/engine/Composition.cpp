@@ -34,7 +34,10 @@ void plainStateForGlow() {
 }  // namespace
 
 void DemoEngine::render(const FrameTime& now) {
-    spectrum.update(now.showSeconds, music);   // what the shader layers hear at this frame's time
+    // What the shader layers hear at this frame's time, made only for a layer that hears it; the
+    // analysis (a second decoder) is kept only while the show has such a layer.
+    if (shaderLayers.hearsMusicNow()) spectrum.update(now.showSeconds, music);
+    else if (!shaderLayers.readsMusic()) spectrum.release();
     applyTracks(now);   // every driving track at the frame's row, before anything is drawn
     const int layersInUse = std::min(std::max(layerCount, 0), LAYER_COUNT);
     // The scene engine's clocks follow the show time (a module's seconds of sound, not its

@@ -24,6 +24,7 @@ uint8_t keysHit[256] = {};
 // The last mouse click since takeClick, in window pixels from the top left.
 bool clicked = false;
 int clickX = 0, clickY = 0;
+MouseDrag drag;
 // A quit that arrived while waitResponsive was pumping, handed on by the next pumpMessage.
 bool quitPending = false;
 }  // namespace
@@ -338,7 +339,10 @@ void resetInput() {
     std::memset(keysHit, 0, sizeof keysHit);
     quitPending = false;
     active = true;
+    drag = MouseDrag{};
 }
+
+const MouseDrag& mouseDrag() { return drag; }
 
 bool takeClick(int& x, int& y) {
     if (!clicked) return false;
@@ -410,6 +414,22 @@ bool pumpMessage(bool& quit, int& exitCode) {
                 clicked = true;
                 clickX = e.button.x;
                 clickY = e.button.y;
+                drag.pressed = drag.held = true;
+                drag.x = drag.downX = e.button.x;
+                drag.y = drag.downY = e.button.y;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (drag.held) {
+                drag.x = e.motion.x;
+                drag.y = e.motion.y;
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && drag.held) {
+                drag.held = false;
+                drag.x = e.button.x;
+                drag.y = e.button.y;
             }
             break;
         case SDL_WINDOWEVENT:

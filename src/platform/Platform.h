@@ -106,6 +106,15 @@ void takeKeyPresses(bool out[256], bool pressed[256] = nullptr);
 
 // The last left click since the previous call, in window pixels from the top left.
 bool takeClick(int& x, int& y);
+// The left button as the window saw it, in window pixels from the top left: where the pointer
+// is while it is held (where it was let go after), and where it went down.
+struct MouseDrag {
+    bool pressed = false;   // went down at least once
+    bool held = false;
+    int x = 0, y = 0;
+    int downX = 0, downY = 0;
+};
+const MouseDrag& mouseDrag();
 // The window's drawable size in pixels (0 x 0 without a window).
 void windowSize(int& w, int& h);
 // Shows or hides the mouse pointer over the window (hidden while the show runs).

@@ -22,7 +22,6 @@ namespace {
 constexpr int kProbationFrames = 3;   // a new program's first frames are drawn in timed strips
 constexpr int kStripRows = 64;
 constexpr int kHistoryFrames = 600;   // the most a jump replays (the trails' bound too)
-constexpr float kSampleRate = 44100.0f;   // the mixer's rate
 
 double wallSeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -280,6 +279,20 @@ int ShaderLayers::historyFrames() const {
     return 0;
 }
 
+bool ShaderLayers::readsMusic() const {
+    for (int i = 0; i < count_; ++i)
+        if (layers_[i].readsAudio && layers_[i].program.ok()) return true;
+    return false;
+}
+
+bool ShaderLayers::hearsMusicNow() const {
+    for (int i = 0; i < count_; ++i) {
+        const Layer& l = layers_[i];
+        if (l.readsAudio && l.program.ok() && !l.dropped && l.fader.enabled()) return true;
+    }
+    return false;
+}
+
 // --- drawing ---------------------------------------------------------------------------------
 
 void ShaderLayers::draw(int zFrom, int zTo, const FrameInputs& in) {
@@ -485,7 +498,7 @@ void ShaderLayers::setUniforms(Layer& l, const FrameInputs& in, int width, int h
         glUniform4f(p.date, float(local.tm_year + 1900), float(local.tm_mon), float(local.tm_mday),
                     float(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec + fraction));
     }
-    glUniform1f(p.sampleRate, kSampleRate);
+    glUniform1f(p.sampleRate, float(sound::Spectrum::kSampleRate));   // the rate the audio channel is made at
     for (int c = 0; c < kChannels; ++c) glUniform1i(p.channel[c], c);
     followTracks(l, in.tracks);
     for (const TrackUniform& u : l.trackUniforms) {

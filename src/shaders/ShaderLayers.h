@@ -73,6 +73,10 @@ public:
     // Frames a jump draws first so that feedback (previous) holds what a run has: a layer reading
     // its own last output that is on asks for the most the show replays.
     int historyFrames() const;
+    // Whether a layer of the show reads the music (the `audio` channel), and whether one that
+    // does is on: the spectrum is made only then (the engine's pass asks before drawing).
+    bool readsMusic() const;
+    bool hearsMusicNow() const;
 
     // The layers (not post) whose z lies in [zFrom, zTo), that are on, in z order, over what is
     // drawn (the current framebuffer and viewport).

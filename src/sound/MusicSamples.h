@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sound/AudioBackend.h"
 #include "sound/AudioSource.h"
 #include "sound/ZYL_SoundSys.h"
 
@@ -20,7 +21,7 @@ namespace sound {
 
 class MusicSamples {
 public:
-    static constexpr int kRate = 44100;
+    static constexpr int kRate = audio::kRate;   // the output's: both decoders render at it
     static constexpr int kMaxRead = 8192;   // frames one read may ask for
 
     bool open(MusicKind kind, const char* path, unsigned offset, std::string& error);

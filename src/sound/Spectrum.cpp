@@ -31,23 +31,55 @@ uint8_t sampleByte(float s) { return uint8_t(std::clamp(std::floor(128.0f * (1.0
 
 }  // namespace
 
-Spectrum::Spectrum() {
-    silence();
-    in_ = fftwf_alloc_real(kFftSize);
-    out_ = reinterpret_cast<float*>(fftwf_alloc_complex(kFftSize / 2 + 1));
-    plan_ = fftwf_plan_dft_r2c_1d(kFftSize, in_, reinterpret_cast<fftwf_complex*>(out_), FFTW_ESTIMATE);
+// What update works with: made on first need, kept until release.
+struct Spectrum::Analysis {
+    Analysis();
+    ~Analysis();
+    Analysis(const Analysis&) = delete;
+    Analysis& operator=(const Analysis&) = delete;
+    void follow(const MusicPlayer& music);
+    // |X_k| / N of the window of samples that ends before `endFrame`; its raw samples stay in raw.
+    void magnitudes(int64_t endFrame, float* out);
+
+    MusicSamples samples;
+    uint32_t followed = 0;          // the player's channel the samples were opened for
+    fftwf_plan_s* plan = nullptr;   // made once: FFTW_ESTIMATE, real to complex, in to out
+    float* in = nullptr;            // kFftSize, FFTW's aligned memory
+    float* out = nullptr;           // (kFftSize / 2 + 1) complex values
+    float raw[kFftSize] = {};
+    float hann[kFftSize] = {};
+    float weights[kSteps] = {};
+    float grid[kSteps][kSpectrumBins] = {};   // magnitudes of grid window m in slot m mod kSteps
+    int64_t gridAt[kSteps] = {};              // which window each slot holds
+    float current[kSpectrumBins] = {};
+};
+
+Spectrum::Analysis::Analysis() {
+    in = fftwf_alloc_real(kFftSize);
+    out = reinterpret_cast<float*>(fftwf_alloc_complex(kFftSize / 2 + 1));
+    plan = fftwf_plan_dft_r2c_1d(kFftSize, in, reinterpret_cast<fftwf_complex*>(out), FFTW_ESTIMATE);
     const double pi = std::acos(-1.0);
-    for (int n = 0; n < kFftSize; ++n) hann_[n] = float(0.5 - 0.5 * std::cos(2.0 * pi * n / kFftSize));
+    for (int n = 0; n < kFftSize; ++n) hann[n] = float(0.5 - 0.5 * std::cos(2.0 * pi * n / kFftSize));
     double sum = 0;
     for (int k = 0; k < kSteps; ++k) sum += (1.0 - kSmoothing) * std::pow(double(kSmoothing), k);
-    for (int k = 0; k < kSteps; ++k) weights_[k] = float((1.0 - kSmoothing) * std::pow(double(kSmoothing), k) / sum);
-    std::fill(gridAt_, gridAt_ + kSteps, kNoWindow);
+    for (int k = 0; k < kSteps; ++k) weights[k] = float((1.0 - kSmoothing) * std::pow(double(kSmoothing), k) / sum);
+    std::fill(gridAt, gridAt + kSteps, kNoWindow);
 }
 
-Spectrum::~Spectrum() {
-    if (plan_) fftwf_destroy_plan(plan_);
-    fftwf_free(in_);
-    fftwf_free(out_);
+Spectrum::Analysis::~Analysis() {
+    if (plan) fftwf_destroy_plan(plan);
+    fftwf_free(in);
+    fftwf_free(out);
+}
+
+Spectrum::Spectrum() { silence(); }
+
+Spectrum::~Spectrum() = default;
+
+void Spectrum::release() {
+    if (!analysis_) return;   // the usual case, each pass of a show that hears no music
+    analysis_.reset();
+    silence();
 }
 
 void Spectrum::silence() {
@@ -57,28 +89,30 @@ void Spectrum::silence() {
     }
 }
 
-void Spectrum::follow(const MusicPlayer& music) {
-    if (music.channel == followed_) return;
-    followed_ = music.channel;
-    samples_.close();
-    std::fill(gridAt_, gridAt_ + kSteps, kNoWindow);
+void Spectrum::Analysis::follow(const MusicPlayer& music) {
+    if (music.channel == followed) return;
+    followed = music.channel;
+    samples.close();
+    std::fill(gridAt, gridAt + kSteps, kNoWindow);
     if (!music.channel) return;
     std::string error;
-    if (!samples_.open(music.kind, music.file.c_str(), music.fileOffset, error))
+    if (!samples.open(music.kind, music.file.c_str(), music.fileOffset, error))
         platform::warn("spectrum", "%s: %s; the music's spectrum stays silent", music.file.c_str(), error.c_str());
 }
 
-void Spectrum::magnitudes(int64_t endFrame, float* out) {
-    samples_.read(endFrame - kFftSize, kFftSize, raw_);
-    for (int n = 0; n < kFftSize; ++n) in_[n] = raw_[n] * hann_[n];
-    if (plan_) fftwf_execute(plan_);
+void Spectrum::Analysis::magnitudes(int64_t endFrame, float* to) {
+    samples.read(endFrame - kFftSize, kFftSize, raw);
+    for (int n = 0; n < kFftSize; ++n) in[n] = raw[n] * hann[n];
+    if (plan) fftwf_execute(plan);
     for (int k = 0; k < kSpectrumBins; ++k)
-        out[k] = std::sqrt(out_[2 * k] * out_[2 * k] + out_[2 * k + 1] * out_[2 * k + 1]) / float(kFftSize);
+        to[k] = std::sqrt(out[2 * k] * out[2 * k] + out[2 * k + 1] * out[2 * k + 1]) / float(kFftSize);
 }
 
 void Spectrum::update(double showSeconds, const MusicPlayer& music) {
-    follow(music);
-    if (!samples_.isOpen() || !plan_) {
+    if (!analysis_) analysis_ = std::make_unique<Analysis>();
+    Analysis& a = *analysis_;
+    a.follow(music);
+    if (!a.samples.isOpen() || !a.plan) {
         silence();
         return;
     }
@@ -88,21 +122,21 @@ void Spectrum::update(double showSeconds, const MusicPlayer& music) {
     const int64_t last = floorDiv(end - 1, kStepFrames);
     for (int64_t m = last - kSteps + 1; m <= last; ++m) {   // oldest first: the reads run forward
         const int slot = slotOf(m);
-        if (gridAt_[slot] == m) continue;
-        magnitudes(m * kStepFrames, grid_[slot]);
-        gridAt_[slot] = m;
+        if (a.gridAt[slot] == m) continue;
+        a.magnitudes(m * kStepFrames, a.grid[slot]);
+        a.gridAt[slot] = m;
     }
-    magnitudes(end, current_);
-    const float a = float(std::pow(double(kSmoothing), double(end - last * kStepFrames) / kStepFrames));
+    a.magnitudes(end, a.current);
+    const float kept = float(std::pow(double(kSmoothing), double(end - last * kStepFrames) / kStepFrames));
     int slots[kSteps];
     for (int k = 0; k < kSteps; ++k) slots[k] = slotOf(last - k);
     for (int b = 0; b < kSpectrumBins; ++b) {
         float smoothed = 0;
-        for (int k = 0; k < kSteps; ++k) smoothed += weights_[k] * grid_[slots[k]][b];
-        texels_[b] = levelByte((1.0f - a) * current_[b] + a * smoothed);
+        for (int k = 0; k < kSteps; ++k) smoothed += a.weights[k] * a.grid[slots[k]][b];
+        texels_[b] = levelByte((1.0f - kept) * a.current[b] + kept * smoothed);
     }
     // The waveform: the window's last samples.
-    for (int i = 0; i < kSpectrumBins; ++i) texels_[kSpectrumBins + i] = sampleByte(raw_[kFftSize - kSpectrumBins + i]);
+    for (int i = 0; i < kSpectrumBins; ++i) texels_[kSpectrumBins + i] = sampleByte(a.raw[kFftSize - kSpectrumBins + i]);
 }
 
 }  // namespace sound

@@ -13,9 +13,14 @@
 // So the picture at a time is the same at any frame rate and whether the time was reached by
 // playing or by a jump; the magnitudes of the grid windows are kept, so a pass makes two FFTs
 // at 60 frames a second (a jump makes 21).
+//
+// Nothing is made until the first update: the decoder, the FFT's plan and the kept windows are
+// made then, once, and given back by release() (a show with no layer hearing the music pays for
+// none of it).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "sound/MusicSamples.h"
 
@@ -29,6 +34,9 @@ constexpr int kSpectrumBins = 512;
 class Spectrum {
 public:
     static constexpr int kFftSize = 2048;
+    // The rate of the samples analysed: the output's, which both decoders render at (a file of
+    // another rate is resampled to it), so bin k is k × kSampleRate / kFftSize Hz.
+    static constexpr int kSampleRate = MusicSamples::kRate;
     static constexpr int kStepFrames = MusicSamples::kRate / 60;   // the smoothing's grid
     static constexpr int kSteps = 20;                              // grid windows in S
     static constexpr float kSmoothing = 0.8f;
@@ -43,26 +51,17 @@ public:
     const uint8_t* texels() const { return texels_; }
     void silence();
     // The picture of `music` at `showSeconds` of its sound; silence without music (none, or
-    // none that could be read). A new load of the music is followed at once.
+    // none that could be read). A new load of the music is followed at once. The first call
+    // makes the analysis (the decoder opens then).
     void update(double showSeconds, const MusicPlayer& music);
+    // The analysis given back (the decoder closed), the picture silent; the next update makes it again.
+    void release();
+    bool analysing() const { return analysis_ != nullptr; }
 
 private:
-    void follow(const MusicPlayer& music);
-    // |X_k| / N of the window of samples that ends before `endFrame`; its raw samples stay in raw_.
-    void magnitudes(int64_t endFrame, float* out);
-
+    struct Analysis;
+    std::unique_ptr<Analysis> analysis_;
     uint8_t texels_[2 * kSpectrumBins];
-    MusicSamples samples_;
-    uint32_t followed_ = 0;          // the player's channel the samples were opened for
-    fftwf_plan_s* plan_ = nullptr;   // made once: FFTW_ESTIMATE, real to complex, in_ to out_
-    float* in_ = nullptr;            // kFftSize, FFTW's aligned memory
-    float* out_ = nullptr;           // (kFftSize / 2 + 1) complex values
-    float raw_[kFftSize] = {};
-    float hann_[kFftSize] = {};
-    float weights_[kSteps] = {};
-    float grid_[kSteps][kSpectrumBins] = {};   // magnitudes of grid window m in slot m mod kSteps
-    int64_t gridAt_[kSteps] = {};              // which window each slot holds
-    float current_[kSpectrumBins] = {};
 };
 
 }  // namespace sound

@@ -146,6 +146,7 @@ struct GoldenFrame {
     const char* timeline;   // null: the shipped show
     double time;
     bool module = false;    // the small script plays the shipped tune as its module (7.68 s an order)
+    const char* script = nullptr;   // another example show of the staged folder, played whole
 };
 
 // Moments that show each part: 3D kinds, glTF content, skins, flashes, layers with trails,
@@ -172,6 +173,12 @@ const GoldenFrame kFrames[] = {
      R"(<FX type="3d" name="TEST003" start="0" end="0.1"/>
 <FX type="2d" class="glow" name="glow" start="0" end="0.1" blur="0.5" strenght="0.85"/>)",
      5.0, true},
+    // The shader layers' example (show/shaders), the grain post effect over each: the plasma
+    // added over the 3D knot before the bars start, then the plasma and the tunnel each under
+    // the bars of the music's spectrum (and its waveform).
+    {"shaders_02_plasma_knot", nullptr, 2.0, false, "shaders/demotest.xml"},
+    {"shaders_08_plasma_bars", nullptr, 8.0, false, "shaders/demotest.xml"},
+    {"shaders_20_tunnel_bars", nullptr, 20.0, false, "shaders/demotest.xml"},
 };
 
 class Golden : public testing::TestWithParam<GoldenFrame> {};
@@ -187,6 +194,7 @@ TEST_P(Golden, MatchesItsReference) {
         show.writeScript("small.xml", g.timeline, g.module);
         options += " --script small.xml";
     }
+    if (g.script) options += std::string(" --script ") + g.script;
     ASSERT_TRUE(show.capture(options, "shot")) << show.log("shot");
     Picture full;
     ASSERT_TRUE(show.frame("shot", 0, full)) << show.log("shot");

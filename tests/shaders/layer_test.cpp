@@ -75,7 +75,8 @@ void expectPixel(int x, int y, std::array<int, 4> want, int tolerance = 1) {
         EXPECT_NEAR(got[c], want[c], tolerance) << "pixel " << x << "," << y << " channel " << c;
 }
 
-// fragCoord from (0.5, 0.5) at the bottom-left pixel, the picture's size and the show's seconds.
+// fragCoord from (0.5, 0.5) at the bottom-left pixel, the picture's size, the show's seconds, the
+// sample rate.
 TEST_F(ShaderLayerTest, PaintsFragCoordResolutionAndTime) {
     load("void mainImage(out vec4 c, in vec2 f) {\n"
          "    bool centre = fract(f.x) == 0.5 && fract(f.y) == 0.5;\n"
@@ -89,6 +90,12 @@ TEST_F(ShaderLayerTest, PaintsFragCoordResolutionAndTime) {
     drawFrame();
     drawFrame();
     expectPixel(400, 300, {64, 51, 1}, 0);   // 2.5 s; 0.02 s a frame; the layer's second frame
+    // iSampleRate: the rate the audio channel's samples are at (the output's), iMouse 0 unless
+    // author mode moves it.
+    load("void mainImage(out vec4 c, in vec2 f) { c = vec4(iSampleRate == " +
+         std::to_string(sound::Spectrum::kSampleRate) + ".0 ? 1.0 : 0.0, iMouse == vec4(0.0) ? 1.0 : 0.0, 0.0, 1.0); }\n");
+    drawFrame();
+    expectPixel(400, 300, {255, 255, 0}, 0);
 }
 
 // Output colour × (output alpha × fader alpha), blended by the skin's mode 4 (alpha over).
