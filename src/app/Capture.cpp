@@ -77,6 +77,7 @@ bool prepare(const Options& options) {
     platform::useOffscreenWindows();
     platform::setClockSource(frameClock);
     audio::forceSilent(true);
+    audio::exactModuleSeeks(true);
     audio::setClock(frameClock);
     audio::setTap(tap, nullptr);
     return true;
