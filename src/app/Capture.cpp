@@ -77,6 +77,7 @@ bool prepare(const Options& options) {
     platform::useOffscreenWindows();
     platform::setClockSource(frameClock);
     audio::forceSilent(true);
+    audio::exactModuleSeeks(true);
     audio::setClock(frameClock);
     audio::setTap(tap, nullptr);
     return true;
@@ -133,6 +134,7 @@ int run(Program& program, const Options& options) {
     // events up to the first frame have played: the show is put there and drawn once first. At
     // least a second is drawn before, so that the events just before the start play as in a run
     // (a fade-in, a scene switched) rather than by a jump's replay.
+    show.replayFps = options.fps;   // every jump from here plays the events on the frames
     show.playFromSeconds(firstTime);
     program.frame(FrameEnd::ReadBack);
     const int history = int(std::clamp<int64_t>(range.first, 0, std::max(show.historyFrames(), options.fps)));

@@ -39,24 +39,36 @@ void DemoEngine::continueAt(double showSeconds) {
 
 void DemoEngine::sceneEngineAt(double seconds) {
     if (!sceneFollowsShow()) return;
+    // A scene's speed track changes its clock's rate as time goes: it is set at each step of the
+    // scene engine's grid before the step is made, so a jump adds it up as a run does.
+    const long long target = zylStepAt(seconds);
+    constexpr long long REPLAY_STEPS_MAX = 600LL * ZYL_STEPS_PER_SECOND;   // as the engine replays
+    if (target > sceneSteps_ && applySceneSpeedsAt(double(sceneSteps_) / ZYL_STEPS_PER_SECOND)) {
+        sceneSteps_ = std::max(sceneSteps_, target - REPLAY_STEPS_MAX);
+        while (sceneSteps_ < target) {
+            applySceneSpeedsAt(double(sceneSteps_) / ZYL_STEPS_PER_SECOND);
+            ++sceneSteps_;
+            zylSetShowTime(double(sceneSteps_) / ZYL_STEPS_PER_SECOND);
+            zylUpdate();
+        }
+    }
+    sceneSteps_ = target;
     zylSetShowTime(seconds);
     zylUpdate();
 }
 
 int DemoEngine::historyFrames() const {
     constexpr int HISTORY_MAX = 600;
-    // The share of its last picture a layer keeps each frame: what its fade leaves.
-    float kept = 0;
+    // What a layer draws has faded to black after its fade's frames: drawing that many frames
+    // before a time gives the picture a run shows there.
+    int frames = shaderLayers.historyFrames();   // shader layers reading their last output
     const auto consider = [&](const FlashObject& layer) {
-        if (layer.layerReady()) kept = std::max(kept, 1.0f - layer.renderTarget().fadeAlpha());
+        if (layer.layerReady()) frames = std::max(frames, layer.renderTarget().fadeFrames(HISTORY_MAX));
     };
     if (renderToTexture)
         for (int i = 0; i < std::min(std::max(layerCount, 0), LAYER_COUNT); ++i) consider(layers[i]);
     if (glowOn) consider(layers[GLOW_LAYER]);
-    const int feedback = shaderLayers.historyFrames();   // shader layers reading their last output
-    if (!(kept > 0)) return feedback;
-    if (kept >= 0.999f) return HISTORY_MAX;
-    return std::max(feedback, std::min(HISTORY_MAX, int(std::ceil(std::log(1.0 / 256.0) / std::log(double(kept))))));
+    return frames;
 }
 
 void DemoEngine::clearLayerImages() {
@@ -95,6 +107,7 @@ void DemoEngine::resetToStartState() {
         zylResetState();
     else
         zylParseXMLScript(scriptFile);  // an engine without the call starts over by reading again
+    sceneSteps_ = 0;
 }
 
 void DemoEngine::updateFadersAt(double showMs) {
@@ -148,13 +161,38 @@ void DemoEngine::positionAt(const FrameTime& at) {
     // An event's show time: where its music time lies in the sound (a module's order begins);
     // without music the timeline's time is the show's.
     const bool withMusic = hasMusic();
-    for (int i = 0; i < due; ++i) {
-        const Event& record = events.record(i);
+    const auto showSecondsOf = [&](const Event& record) {
         const double start = std::isfinite(record.start) ? std::max(0.0, double(record.start)) : 0.0;
-        const double when = std::min(seconds, withMusic ? music.secondsAtMusicTime(float(start)) : start);
-        stepFadersTo(when);
-        sceneEngineAt(when);
-        playRecord(record);
+        return std::min(seconds, withMusic ? music.secondsAtMusicTime(float(start)) : start);
+    };
+    if (replayFps > 0) {
+        // Frames on a grid (a capture): a run plays an event after drawing the first frame that
+        // reaches it, one a frame. The replay plays each where that run would, and only those it
+        // would have played before the frame the jump lands on.
+        const double fps = double(replayFps);
+        const long landing = std::lround(seconds * fps);
+        long frame = -1;
+        due = 0;
+        while (playActions && due < events.count()) {
+            const Event& record = events.record(due);
+            long n = std::max(frame + 1, long(std::ceil(showSecondsOf(record) * fps - 1e-6)));
+            if (withMusic)   // the frame's own music time decides, as in the run
+                for (int k = 0; k < 4 && n < landing && timeAtSeconds(double(n) / fps).musicTime < record.start; ++k) ++n;
+            if (n >= landing) break;
+            frame = n;
+            stepFadersTo(double(n) / fps);
+            sceneEngineAt(double(n) / fps);
+            playRecord(record);
+            ++due;
+        }
+    } else {
+        for (int i = 0; i < due; ++i) {
+            const Event& record = events.record(i);
+            const double when = showSecondsOf(record);
+            stepFadersTo(when);
+            sceneEngineAt(when);
+            playRecord(record);
+        }
     }
     stepFadersTo(seconds);
     sceneEngineAt(seconds);

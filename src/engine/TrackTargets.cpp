@@ -214,3 +214,17 @@ void DemoEngine::applyTracks(const FrameTime& now) {
         }
     }
 }
+
+bool DemoEngine::applySceneSpeedsAt(double seconds) {
+    bool any = false;
+    double row = -1;   // worked out once, for the first speed track that drives
+    for (const TrackBinding& b : trackBindings) {
+        if (kTargets[b.target].names != TargetNames::Scene || b.track >= tracks.size()) continue;
+        const tracks::Track& track = tracks.at(b.track);
+        if (!track.drives()) continue;
+        if (row < 0) row = trackRowAtSeconds(seconds);
+        kTargets[b.target].apply(*this, b, track.name().c_str(), track.value(row));
+        any = true;
+    }
+    return any;
+}

@@ -151,14 +151,17 @@ public:
     // The music itself is not moved.
     void positionAt(float musicTime);
     void positionAt(const FrameTime& at);
+    // Frames a second when the frames fall on a grid of show time (a capture), 0 otherwise: a
+    // jump then plays the events on the frames a run would (see positionAt).
+    int replayFps = 0;
     // Puts the music at `seconds` of its sound and the show at the music time that gives (the
     // start time is in seconds for both kinds of tune; a module's music time is its order).
     void playFromSeconds(float seconds);
     // Goes on from `showSeconds` after the author's clock held the time: the music plays on from
     // there, or the clock of a show without music counts on from it.
     void continueAt(double showSeconds);
-    // How many frames a layer in use remembers visibly (its trail fades under 1/256 after them):
-    // frames drawn before a jump's time so its picture holds what a run would have. 0: none.
+    // How many frames a layer in use remembers (its trail has faded to black after them): frames
+    // drawn before a jump's time so its picture holds what a run would have. 0: none.
     int historyFrames() const;
     // Every layer's picture black, as before its first frame (a capture's pre-draw starts there).
     void clearLayerImages();
@@ -264,6 +267,8 @@ public:
     void loadTracks(const TiXmlDocument& script);
     void bindTracks();
     void applyTracks(const FrameTime& now);
+    // Hands every driving "scene:NAME.speed" track its value at a show time; false when none drives.
+    bool applySceneSpeedsAt(double seconds);
     // The performers' controls: OSC addresses and MIDI messages mapped to tracks and actions.
     control::ControlMap controls;
     // The music's spectrum and waveform at the pass's time (shader layers' `audio` channel).
@@ -286,4 +291,5 @@ private:
     double clockZeroMs_ = 0;      // without music: the clock reading at show time 0
     double clockPendingSeconds_ = 0;
     bool clockPending_ = true;    // without music: the next reading is at the jump's time
+    long long sceneSteps_ = 0;    // steps of the scene engine's grid handed over since its start
 };

@@ -4,6 +4,9 @@
 #include "fx/RenderTarget.h"
 #include "fx/OrthoPass.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const GLenum kSourceFactors[9] = {
@@ -24,7 +27,41 @@ constexpr int kMaxRadialPasses = 64;
 // An alpha that rounds to 0 in an 8-bit surface: 0.3 - 4 x 0.075 lands a hair above 0 in floats.
 constexpr float kSpentAlpha = 0.5f / 255.0f;
 
+// The fade also takes this much off every colour each frame (an 8-bit level): a share of a small
+// value rounds back to the value itself, so without it a trail would stop a few levels above
+// black and stay there, remembered without end.
+constexpr float kFadeFloor = 1.0f / 255.0f;
+
 }  // namespace
+
+float RenderTarget::keptShare() const {
+    // The fade quad's colour is black: what is left of a pixel's colour is its destination factor.
+    switch (destFactors_[fadeDestIndex_]) {
+        case GL_ZERO:
+        case GL_SRC_COLOR: return 0;
+        case GL_SRC_ALPHA: return fadeAlpha_;
+        case GL_ONE_MINUS_SRC_ALPHA: return 1 - fadeAlpha_;
+        default: return 1;   // kept whole (or by the picture's own alpha, at most whole)
+    }
+}
+
+bool RenderTarget::fadesOut() const {
+    const float kept = keptShare();
+    return kept > 0 && kept < 1;
+}
+
+int RenderTarget::fadeFrames(int most) const {
+    const float kept = keptShare();
+    if (!(kept > 0)) return 0;
+    if (!fadesOut()) return most;
+    // White, faded frame by frame as the passes do (rounded up: no surface keeps more), until black.
+    int value = 255, frames = 0;
+    while (value > 0 && frames < most) {
+        value = std::max(0, int(std::ceil(float(value) * kept)) - 1);
+        ++frames;
+    }
+    return frames;
+}
 
 void RenderTarget::resetPassSettings() {
     for (int i = 0; i < 9; ++i) sourceFactors_[i] = kSourceFactors[i];
@@ -65,14 +102,25 @@ void RenderTarget::runPersistenceFade() {
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
 
-    const float w = float(viewportWidth_), h = float(viewportHeight_);
-    beginOrthoPass(w, h, -1, 1, viewportX_, viewportY_, viewportWidth_, viewportHeight_);
+    // The whole surface, as the scene draws into all of it: a part left out (a window smaller
+    // than the layer) would keep what was drawn there for good.
+    const float w = float(textureWidth_), h = float(textureHeight_);
+    beginOrthoPass(w, h, -1, 1, 0, 0, textureWidth_, textureHeight_);
 
     glBlendFunc(sourceFactors_[fadeSourceIndex_], destFactors_[fadeDestIndex_]);
     glEnable(GL_BLEND);
     glColor4f(0, 0, 0, fadeAlpha_);
     glDisable(GL_TEXTURE_2D);
     drawQuad(0, 0, w, h);
+    if (fadesOut()) {   // the colours only: the picture's alpha is the layer's own
+        glBlendEquation(GL_FUNC_REVERSE_SUBTRACT);
+        glBlendFunc(GL_ONE, GL_ONE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        glColor4f(kFadeFloor, kFadeFloor, kFadeFloor, 0);
+        drawQuad(0, 0, w, h);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlendEquation(GL_FUNC_ADD);
+    }
 
     endOrtho();
     glEnable(GL_COLOR_MATERIAL);

@@ -44,6 +44,15 @@ public:
     // context is current again afterwards).
     void clearImage();
 
+    // The share of its colour a pixel keeps through one frame's fade (0: none, 1: all of it).
+    float keptShare() const;
+    // Whether the fade takes the picture to black (it keeps some, not all): it then also takes an
+    // 8-bit level off each frame, so it gets there.
+    bool fadesOut() const;
+    // Frames after which anything drawn has faded to black: 0 when nothing is kept, `most` when
+    // the picture is kept for good.
+    int fadeFrames(int most) const;
+
     // Read-outs
     bool created() const { return created_; }
     GLuint texture() const { return texture_; }

@@ -3,6 +3,8 @@
 // script and draws into whatever GL context is current.
 #pragma once
 
+#include <math.h>
+
 #if defined(__GNUC__)
 #define ZYL_API __attribute__((visibility("default")))
 #define ZYL_OPTIONAL __attribute__((weak))
@@ -54,7 +56,18 @@ ZYL_API void zylResetState(void) ZYL_OPTIONAL;
 // clocks stand at show time 0), zylUpdate advances every clock to the latest time given
 // (forwards only); until then each zylUpdate advances them by one nominal frame (1/60 s): the
 // engine reads no clock of its own.
+// The clocks step on a grid of ZYL_STEPS_PER_SECOND steps a second of show time (each step the
+// same length), so a time gives the same state however the updates fell; a host that sets a
+// clock's rate as time goes (a "scene:NAME.speed" track) sets it at each step's start and hands
+// over the steps' times one by one.
 ZYL_API void zylSetShowTime(double seconds) ZYL_OPTIONAL;
+#define ZYL_STEPS_PER_SECOND 600
+// The last step of that grid at or before a show time (clamped to 0..1e9 s; a time a hair below
+// a step, as n / fps may land, counts as on it).
+static inline long long zylStepAt(double seconds) {
+    const double bounded = seconds > 0 ? (seconds < 1e9 ? seconds : 1e9) : 0;
+    return (long long)floor(bounded * ZYL_STEPS_PER_SECOND + 1e-6);
+}
 // The name of the camera the selected scene is drawn through: the camera last selected where it
 // applies to the scene (the scene's own of that name, or one made for every scene), else the
 // scene's own first camera; "" when the scene has no camera (its default view) or no scene is

@@ -53,6 +53,7 @@ struct Output {
     void* tapUser = nullptr;
     ClockFn clock = nullptr;
     bool forceSilent = false;
+    bool exactModuleSeeks = false;
     bool noticeGiven = false;
     int deviceOpenings = 0;
     QuietAlsa quietAlsa;
@@ -430,7 +431,8 @@ void setPosition(uint32_t channel, uint64_t bytes) {
     uint64_t now = 0;
     bool atEnd = false;
     if (c->isModule) {
-        c->module.seekSeconds(double(bytes) / (double(kRate) * kBytesPerFrame));
+        if (output.exactModuleSeeks) c->module.noDither();   // its noise would differ after every seek
+        c->module.seekSeconds(double(bytes) / (double(kRate) * kBytesPerFrame), output.exactModuleSeeks);
         atEnd = c->module.ended();
         now = c->module.position();
     } else {
@@ -468,6 +470,8 @@ double nowMs() { return output.clock ? output.clock() : platform::tickMs(); }
 
 void setClock(ClockFn clock) { output.clock = clock; }
 void forceSilent(bool on) { output.forceSilent = on; }
+
+void exactModuleSeeks(bool on) { output.exactModuleSeeks = on; }
 void resetNotices() { output.noticeGiven = false; }
 int deviceOpenings() { return output.deviceOpenings; }
 

@@ -79,6 +79,10 @@ using ClockFn = double (*)();
 void setClock(ClockFn clock);
 // The next init() plays silently without trying a device, and says nothing about it.
 void forceSilent(bool on);
+// Seeks in a module play the tune from its start up to the time, unheard: slower, but every
+// voice is then as a run leaves it, to the sample (a capture's slices join exactly); the module
+// then plays without dither, whose noise would differ after every seek.
+void exactModuleSeeks(bool on);
 // Audio devices opened since the program started.
 int deviceOpenings();
 // Lets the "no audio device" notice be printed once more.

@@ -228,7 +228,7 @@ uint32_t ModuleSource::position() {
     return uint32_t(order) | (uint32_t(row) << 16);
 }
 
-void ModuleSource::seekSeconds(double seconds) {
+void ModuleSource::seekSeconds(double seconds, bool fromStart) {
     if (!mod_) return;
     if (!(seconds < duration_)) {
         ended_ = true;
@@ -239,6 +239,15 @@ void ModuleSource::seekSeconds(double seconds) {
     // until it lands at or before the time, then play the rest unheard, so that a seek lands on
     // the very sample (a jump then shows and plays what a run shows at that time).
     const double target = std::max(0.0, seconds);
+    int16_t unheard[1024 * 2];
+    if (fromStart) {   // bounded by the tune's length, which the test above holds it within
+        openmpt_module_set_position_seconds(mod_, 0.0);
+        ended_ = false;
+        frame_ = 0;
+        const uint64_t wanted = uint64_t(std::llround(target * double(kOutRate)));
+        while (frame_ < wanted && !ended_) render(unheard, int(std::min<uint64_t>(1024, wanted - frame_)));
+        return;
+    }
     double asked = target;
     double landed = openmpt_module_set_position_seconds(mod_, asked);
     for (int i = 0; i < 8 && landed > target && asked > 0; ++i) {
@@ -252,7 +261,6 @@ void ModuleSource::seekSeconds(double seconds) {
     // through, and the seek stays at the row's start.
     constexpr uint64_t kSkipMax = kOutRate * 4;
     if (wanted <= frame_ || wanted - frame_ > kSkipMax) return;
-    int16_t unheard[1024 * 2];
     while (frame_ < wanted && !ended_) render(unheard, int(std::min<uint64_t>(1024, wanted - frame_)));
 }
 

@@ -33,7 +33,8 @@ public:
     uint32_t position();
     bool ended() const { return ended_; }
     double durationSeconds() const { return duration_; }
-    void seekSeconds(double seconds);
+    // To the sample: from the row before, or (`fromStart`) from the tune's start, played unheard.
+    void seekSeconds(double seconds, bool fromStart = false);
     // Frames of sound from the song's start to where rendering stands: the module's clock in
     // samples, counted rather than asked of the player so that it is exact and the same every run.
     uint64_t frame() const { return frame_; }

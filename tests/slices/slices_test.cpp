@@ -1,5 +1,6 @@
 // The real program cut in slices: `--part K/N` captures joined by `--join` against the capture
-// drawn in one process, on the shipped show (a glow and a fountain) and on a module show; and
+// drawn in one process, on the shipped show (a glow and a fountain), on a module show and with a
+// scene's speed on a track; and
 // scripts/capture-farm.sh on local processes and on a one-node Slurm cluster started here.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -64,13 +65,39 @@ private:
     testing_support::ScratchDir dir_;
 };
 
-// How many frames of two captures differ.
-int framesDiffering(const Media& a, const Media& b) {
-    int differing = 0;
-    for (size_t i = 0; i < a.frameHashes.size() && i < b.frameHashes.size(); ++i)
-        differing += a.frameHashes[i] != b.frameHashes[i];
-    return differing;
+// A show for a row of the table: the shipped script, or a copy of it changed by `edit`.
+using ScriptEdit = void (*)(std::string& script);
+
+// The shipped script on its module (its time counts orders), with `events` as its timeline.
+void onTheModule(std::string& script, const char* events) {
+    script.replace(script.find("mp3=\"1\""), 7, "it=\"1\"");
+    script.replace(script.find("music=\"music/lumo.ogg\""), 22, "music=\"music/lumo.mod\"");
+    const size_t open = script.find('>', script.find("<engineDEMO")) + 1;
+    script.replace(open, script.find("</engineDEMO>") - open, events);
 }
+void moduleShow(std::string& script) { onTheModule(script, R"(<FX type="3d" name="TEST004" start="0" end="0.1"/>)"); }
+void moduleShowUnderGlow(std::string& script) {
+    onTheModule(script, R"(<FX type="3d" name="TEST004" start="0" end="0.1"/>
+<FX type="2d" class="glow" name="glow" start="0" end="0.1" blur="0.5" strenght="0.85"/>)");
+}
+
+// The fountain's scene speeding up from 1 to 4 times over 30-34 s (rows 480-544 at 120 bpm and 8
+// rows a beat), slower before: a slice's jump must add the speed up as the run does.
+void sceneSpeedTrack(std::string& script) {
+    script.replace(script.find("</demoproject>"), 14, R"(<tracks bpm="120" rowsPerBeat="8">
+  <track name="scene:TEST004.speed"><key row="0" value="0.5" interpolation="0"/>
+    <key row="480" value="1" interpolation="1"/><key row="544" value="4" interpolation="0"/></track>
+</tracks>
+</demoproject>)");
+}
+
+struct SliceCase {
+    const char* name;
+    ScriptEdit edit;   // nullptr: the shipped show as it is
+    const char* options;
+    int frames;
+    bool exact;   // false: alike (see alike())
+};
 
 // The worst frame of two captures: its mean difference (levels) and its share of values more
 // than 2 levels apart.
@@ -94,55 +121,59 @@ Worst worstFrame(const Media& a, const Media& b) {
     return w;
 }
 
-// The first slice is drawn as the whole is, frame for frame; the others start after a jump, where
-// the 3D clocks and particles (which add up their steps) and the layers' 8-bit residue differ from
-// a run's by a little on some pixels, as a capture started at another time does (README, "Split
+// A glow on since the show's start keeps, in its picture's alpha, a level of what it drew long
+// before (its fade settles a level higher or lower as it came from above or below): the first
+// slice is drawn as the whole is, the others differ by a level on a few pixels (README, "Split
 // capture"). The figures are printed for the report.
 void expectAlike(const Media& whole, const Media& joined) {
-    ASSERT_EQ(joined.frameHashes.size(), whole.frameHashes.size());
-    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(joined.frameHashes[i], whole.frameHashes[i]) << "frame " << i;
+    for (size_t i = 0; i < 5 && i < whole.frameHashes.size(); ++i)
+        EXPECT_EQ(joined.frameHashes[i], whole.frameHashes[i]) << "frame " << i;
     const Worst w = worstFrame(whole, joined);
-    std::printf("frames differing: %d of %zu; the worst: mean %.3f levels, %.3f%% of values over 2 levels apart\n",
-                framesDiffering(whole, joined), whole.frameHashes.size(), w.mean, 100 * w.farShare);
+    std::printf("the worst frame: mean %.4f levels, %.3f%% of values over 2 levels apart\n", w.mean, 100 * w.farShare);
     EXPECT_LT(w.mean, 0.5);
     EXPECT_LT(w.farShare, 0.01);
 }
 
+// The shipped show's 30-34 s: a glow layer from before 30 s, the white flash and the fountain
+// from 30.72 s. A module show (its time counts orders): a knot. The shipped show with a track
+// driving the fountain scene's speed. The module show under a glow on since its start.
+const SliceCase kSliceCases[] = {
+    {"ShippedShow", nullptr, "--fps 5 --size 160x120 --from 30 --to 34", 20, true},
+    {"ModuleShow", moduleShow, "--fps 5 --size 160x120 --from 2 --to 6", 20, true},
+    {"SceneSpeedTrack", sceneSpeedTrack, "--fps 5 --size 160x120 --from 30 --to 34", 20, true},
+    {"ModuleShowUnderGlowSinceItsStart", moduleShowUnderGlow, "--fps 5 --size 160x120 --from 2 --to 6", 20, false},
+};
+
+class SlicedCapture : public testing::TestWithParam<SliceCase> {};
+
 }  // namespace
 
-// The shipped show's 30-34 s: a glow layer from before 30 s, the white flash and the fountain
-// from 30.72 s; each slice draws what its layers remember and the second before it first.
-TEST(Slices, FourSlicesOfTheShippedShowJoinedAreTheCaptureInOneProcess) {
+// Four slices joined are the capture drawn in one process, frame for frame and sample for
+// sample: each slice jumps to its start, where the scene engine's clocks, the events and what
+// the layers remember are as the run left them.
+TEST_P(SlicedCapture, FourSlicesJoinedAreTheCaptureInOneProcess) {
+    const SliceCase& c = GetParam();
     ShowCopy show;
+    std::string options = c.options;
+    if (c.edit) {
+        std::string script = testing_support::readFile(show.file("demotest.xml"));
+        c.edit(script);
+        testing_support::writeFile(show.file("edited.xml"), script);
+        options = "--script edited.xml " + options;
+    }
     Media whole, joined;
-    show.captureBothWays("--fps 5 --size 160x120 --from 30 --to 34", whole, joined);
-    ASSERT_EQ(whole.frames, 20);
-    ASSERT_EQ(joined.frames, 20);
+    show.captureBothWays(options, whole, joined);
+    ASSERT_EQ(whole.frames, c.frames);
+    ASSERT_EQ(joined.frames, c.frames);
     EXPECT_TRUE(joined.samples == whole.samples) << joined.samples.size() << " samples, not " << whole.samples.size();
-    // The first slice is drawn as the whole is; the others after a jump, where the fountain's
-    // particles and the glow's 8-bit residue may differ by a level or two on a few pixels (the
-    // difference between captures started at other times; README, "Split capture").
-    expectAlike(whole, joined);
+    ASSERT_EQ(joined.frameHashes.size(), whole.frameHashes.size());
+    if (!c.exact) return expectAlike(whole, joined);
+    for (size_t i = 0; i < whole.frameHashes.size(); ++i)
+        EXPECT_EQ(joined.frameHashes[i], whole.frameHashes[i]) << "frame " << i;
 }
 
-// A show on a module (its time counts orders): a knot under a glow layer.
-TEST(Slices, FourSlicesOfAModuleShowJoinedAreTheCaptureInOneProcess) {
-    ShowCopy show;
-    std::string script = testing_support::readFile(show.file("demotest.xml"));
-    script.replace(script.find("mp3=\"1\""), 7, "it=\"1\"");
-    script.replace(script.find("music/lumo.ogg"), 14, "music/lumo.mod");
-    const size_t open = script.find('>', script.find("<engineDEMO")) + 1;
-    script.replace(open, script.find("</engineDEMO>") - open, R"(
-<FX type="3d" name="TEST004" start="0" end="0.1"/>
-<FX type="2d" class="glow" name="glow" start="0" end="0.1" blur="0.5" strenght="0.85"/>
-)");
-    testing_support::writeFile(show.file("module.xml"), script);
-    Media whole, joined;
-    show.captureBothWays("--script module.xml --fps 5 --size 160x120 --from 2 --to 6", whole, joined);
-    ASSERT_EQ(whole.frames, 20);
-    EXPECT_TRUE(joined.samples == whole.samples) << joined.samples.size() << " samples, not " << whole.samples.size();
-    expectAlike(whole, joined);
-}
+INSTANTIATE_TEST_SUITE_P(Shows, SlicedCapture, testing::ValuesIn(kSliceCases),
+                         [](const testing::TestParamInfo<SliceCase>& row) { return std::string(row.param.name); });
 
 // The farm script: two slices as local processes, then as a job array and a join on a one-node
 // Slurm cluster started for the test (skipped, with the reason, where it cannot start). Both

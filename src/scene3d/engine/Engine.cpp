@@ -7,12 +7,18 @@
 #include "kinds/Particles.h"
 #include "script/ScriptReader.h"
 #include "model/Model.h"
+#include "scene3d/zylEngine.h"
 
 namespace zyl {
 
 namespace {
 
-constexpr float LONGEST_STEP = 0.1f;   // seconds: the longest single step of the clocks
+// The clocks step on a fixed grid of show time, one step of STEP_SECONDS at a time, whatever the
+// host's frames: the state at a time is then the same floats whether a run or a jump reached it.
+constexpr double STEPS_PER_SECOND = ZYL_STEPS_PER_SECOND;
+constexpr float STEP_SECONDS = float(1.0 / STEPS_PER_SECOND);
+// A jump of more than ten minutes only replays its last ten.
+constexpr int64_t REPLAY_STEPS_MAX = int64_t(600 * STEPS_PER_SECOND);
 // A host that never hands over the show's time gets one nominal frame an update: the engine reads
 // no clock of its own.
 constexpr float NOMINAL_STEP = 1.0f / 60.0f;
@@ -21,6 +27,7 @@ constexpr float HIT_SECONDS = 0.45f;   // how long a camera hit takes to settle
 constexpr float RECT_LIMIT = 65536.0f;   // pixels: anything beyond is a caller's slip, not a screen
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+int64_t stepAt(double seconds) { return int64_t(zylStepAt(seconds)); }
 float pixels(float v) { return clampf(finiteOr(v, 0), -RECT_LIMIT, RECT_LIMIT); }
 
 }  // namespace
@@ -58,7 +65,8 @@ void Engine::parse(const char* fileName, const char* text, size_t size) {
     reportedCount_ = 0;
     scene_ = world_.scenes.empty() ? -1 : 0;
     if (!previous.empty() && world_.findScene(previous.text) >= 0) scene_ = world_.findScene(previous.text);
-    showTime_ = showTimeDone_ = 0;
+    showTime_ = 0;
+    stepsDone_ = 0;
     showTimeGiven_ = false;
     rememberStartState();
     if (interactive_) {
@@ -128,6 +136,7 @@ void Engine::render(int mode) {
         return;
     }
     precache();   // a no-op once everything is made; after a reload it makes the new meshes
+    gatherParticles();   // once for the steps since the last picture, however many there were
     const Scene& scene = world_.scenes[size_t(scene_)];
     const int cam = cameraInUse();
     View view = cam >= 0 ? evaluateCamera(world_.cameras[size_t(cam)], scene) : defaultView(scene, scene.clock.seconds());
@@ -140,24 +149,25 @@ void Engine::update() {
         advance(NOMINAL_STEP);
         return;
     }
-    // The show's clock leads: catch up with it in steps no longer than a stall step, so that
-    // particles and loops behave as they do frame by frame. A jump of more than ten minutes
-    // only replays its last ten.
-    double ahead = showTime_ - showTimeDone_;
-    if (ahead > 600.0) ahead = 600.0;
-    while (ahead > 1e-9) {
-        const double step = ahead < LONGEST_STEP ? ahead : LONGEST_STEP;
-        advance(float(step));
-        ahead -= step;
-    }
-    if (showTime_ > showTimeDone_) showTimeDone_ = showTime_;
+    // The show's clock leads: catch up with it step by step on the grid, so that the same time
+    // gives the same state however the host's frames fell.
+    const int64_t target = stepAt(showTime_);
+    if (target - stepsDone_ > REPLAY_STEPS_MAX) stepsDone_ = target - REPLAY_STEPS_MAX;
+    for (; stepsDone_ < target; ++stepsDone_) advance(STEP_SECONDS);
 }
 
 void Engine::setShowTime(double seconds) {
     if (!std::isfinite(seconds)) return;
     showTimeGiven_ = true;
     showTime_ = seconds;
-    if (seconds < showTimeDone_) showTimeDone_ = seconds;   // backwards: nothing to replay
+    stepsDone_ = std::min(stepsDone_, stepAt(seconds));   // backwards: nothing to replay
+}
+
+void Engine::gatherParticles() {
+    if (!particlesStale_) return;
+    particlesStale_ = false;
+    for (Scene& s : world_.scenes)
+        for (Emitter& e : s.emitters) gatherLive(e);
 }
 
 void Engine::rememberStartState() {
@@ -203,7 +213,8 @@ void Engine::resetState() {
     hitTime_ = 0;
     // The clocks stand at show time 0 again; until the show hands its time over, each update
     // is a nominal frame.
-    showTime_ = showTimeDone_ = 0;
+    showTime_ = 0;
+    stepsDone_ = 0;
     showTimeGiven_ = false;
 }
 
@@ -218,11 +229,12 @@ void Engine::jumpScene(Scene& scene, double seconds) {
 }
 
 void Engine::advance(float seconds) {
+    particlesStale_ = true;
     hit_ = std::max(0.0f, hit_ - seconds / HIT_SECONDS);
     hitTime_ += seconds;
     for (size_t i = 0; i < world_.scenes.size(); ++i) {
         Scene& s = world_.scenes[i];
-        const double before = s.clock.seconds();
+        const double before = s.clock.frame;
         s.clock.advance(seconds);
         if (s.looping) {
             const double length = double(s.loopTo - s.loopFrom);
@@ -234,7 +246,7 @@ void Engine::advance(float seconds) {
             }
         }
         // Everything in the scene follows its clock, jumps and loops included.
-        const double delta = double(s.clock.seconds()) - before;
+        const double delta = (s.clock.frame - before) / NOMINAL_FPS;
         for (Object& o : s.objects) o.clock.advance(delta);
         for (Camera& c : world_.cameras)
             if (c.scene == int(i)) c.clock.advance(delta);

@@ -43,7 +43,8 @@ public:
     void setFrameSpeed(const char* name, int speed);
     void setFrameHoop(const char* name, int hoop);
 
-    // Advances every clock by `seconds` of real time, as update() does with the measured time.
+    // Advances every clock by `seconds` of show time: update() makes steps of the show time's grid.
+    // The emitters' pools follow at the next render().
     void advance(float seconds);
 
     // Back to the state the script starts with (see zylResetState).
@@ -57,6 +58,7 @@ private:
     template <typename Fn> bool forEachClock(const char* name, Fn fn);
     void applyRegion(const Region& region, int regionIndex, int scene);
     void jumpScene(Scene& scene, double seconds);
+    void gatherParticles();   // every emitter's pool as its time has it, when a step was made since
     void releaseGl();
     void reportUnknown(const char* what, const char* name);
     void rememberStartState();
@@ -66,7 +68,9 @@ private:
     std::vector<Clock> startClocks_;
     std::vector<Random> startRandoms_;
     bool showTimeGiven_ = false;
-    double showTime_ = 0, showTimeDone_ = 0;
+    double showTime_ = 0;
+    bool particlesStale_ = false;
+    int64_t stepsDone_ = 0;   // steps of the show time's grid the clocks have made since the start
 
     World world_;
     ModelCache models_;   // kept across reloads: an unchanged file is not read again

@@ -86,6 +86,8 @@ void followSwitch(Emitter& e) {
     e.spanOpen = e.on;
 }
 
+}  // namespace
+
 // Births lie on a fixed grid of the emitter's time (every 1 / rate seconds), newest first, so the
 // pool holds the youngest when it is full.
 void gatherLive(Emitter& e) {
@@ -126,8 +128,6 @@ void gatherLive(Emitter& e) {
     }
 }
 
-}  // namespace
-
 void preparePool(Emitter& e) {
     float wanted = e.shape == EmitShape::Burst
                        ? float(e.count) * std::ceil(e.rate * e.life * 1.3f + 1.0f)
@@ -148,9 +148,7 @@ void resetParticles(Emitter& e) {
 
 void simulate(Emitter& e, float seconds) {
     followSwitch(e);
-    if (seconds <= 0) return;
-    e.time += double(seconds);
-    gatherLive(e);
+    if (seconds > 0) e.time += double(seconds);
 }
 
 void drawParticles(const Emitter& e, Vec3 right, Vec3 up, Pass pass, float brightness) {
