@@ -1,6 +1,6 @@
 // Soak: the shipped show on a short looping tune for many loops, with F9 (reload) and Home
 // (restart) pressed through the key state between them, headless on a clock of frames. Prints
-// resident memory, live GL objects (textures, display lists, framebuffers, renderbuffers), open
+// resident memory, live GL objects (textures, display lists, buffers, framebuffers, renderbuffers), open
 // files and threads after the first loop and at the end: every figure should stay flat.
 //
 //   cmake --build build/release --target bench_soak stage
@@ -87,9 +87,10 @@ int live(Probe probe, GLuint upTo) {
 }
 
 void report(const char* when) {
-    std::printf("%-22s %8ld KB %6d textures %6d lists %4d framebuffers %4d renderbuffers %4d files %4d threads\n", when,
-                statusKb("VmRSS:"), live(glIsTexture, 200000), live(glIsList, 200000), live(glIsFramebuffer, 20000),
-                live(glIsRenderbuffer, 20000), entries("/proc/self/fd"), entries("/proc/self/task"));
+    std::printf("%-22s %8ld KB %6d textures %6d lists %6d buffers %4d framebuffers %4d renderbuffers %4d files %4d threads\n",
+                when, statusKb("VmRSS:"), live(glIsTexture, 200000), live(glIsList, 200000), live(glIsBuffer, 200000),
+                live(glIsFramebuffer, 20000), live(glIsRenderbuffer, 20000), entries("/proc/self/fd"),
+                entries("/proc/self/task"));
     std::fflush(stdout);
 }
 

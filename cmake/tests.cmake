@@ -68,6 +68,10 @@ foreach(dir ${TEST_DIRS})
     endforeach()
     target_link_libraries(test_${part} PRIVATE testsupport demo_${part} ${part_deps} zylrecording )
   endif()
+  # The capture's tests read what it wrote with FFmpeg's libraries, linked (the capture opens them itself).
+  if(part STREQUAL "capture" OR part STREQUAL "slices")
+    target_link_libraries(test_${part} PRIVATE PkgConfig::FFMPEG)
+  endif()
   # The whole-program tests drive a window by keyboard focus: no other window may open meanwhile.
   set(serial FALSE)
   if(part STREQUAL "show")

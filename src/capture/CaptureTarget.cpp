@@ -1,8 +1,6 @@
 #include "capture/CaptureTarget.h"
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "capture/FfmpegCalls.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -181,6 +179,7 @@ void setSequence(CaptureTarget& t, const std::string& pattern, const std::string
 
 bool chooseTarget(const std::string& path, CaptureTarget& target, std::string& error) {
     target = CaptureTarget{};
+    if (!ffmpeg::load(error)) return false;   // every way into the capture comes here first
     if (path.empty()) {
         error = "Cannot capture: no output file named.";
         return false;

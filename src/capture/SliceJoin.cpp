@@ -1,9 +1,6 @@
 #include "capture/SliceJoin.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "capture/FfmpegCalls.h"
 
 #include <algorithm>
 #include <filesystem>

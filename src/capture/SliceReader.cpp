@@ -1,10 +1,6 @@
 #include "capture/SliceReader.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "capture/FfmpegCalls.h"
 
 #include <algorithm>
 #include <filesystem>

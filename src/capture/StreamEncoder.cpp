@@ -1,11 +1,6 @@
 #include "capture/StreamEncoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
-}
+#include "capture/FfmpegCalls.h"
 
 namespace capture {
 

@@ -1,13 +1,6 @@
 #include "capture/VideoWriter.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "capture/FfmpegCalls.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,8 @@
 // The engine object: construction, set-up with the scene engine, the one load path, shutdown.
 #include "engine/ZYL_DemoEngine.h"
 
+#include <thread>
+
 #include "engine/script/ScriptCopy.h"
 #include "platform/Log.h"
 #include "platform/StartupTimes.h"
@@ -33,9 +35,6 @@ void DemoEngine::initialise(float width, float height, int /*depth*/) {
     currentLayer = 2;
     renderToTexture = false;
     glowOn = false;
-
-    startup_times::Span meshes(startup_times::Stage::SceneMeshes);
-    zylInitFrameWork();
 }
 
 bool DemoEngine::loadShow(const script::Copy& copy, const std::function<bool()>& afterHeader) {
@@ -49,8 +48,23 @@ bool DemoEngine::loadShow(const script::Copy& copy, const std::function<bool()>&
         if (startTimeAsked) startTime = *startTimeAsked;
         loadTracks(copy.doc);
     }
-    if (afterHeader && !afterHeader()) return false;
-    {
+    if (afterHeader) {
+        // The scene engine reads its section (meshes built, models imported; no GL) on a thread
+        // of its own while this one opens the window and its context; nothing else calls it
+        // meanwhile.
+        {
+            Span meshes(Stage::SceneMeshes);
+            zylInitFrameWork();
+            zylSetInterActive(interactive ? 1 : 0);
+        }
+        std::thread scenes([&] {
+            const startup_times::ThreadSpan beside(Stage::SceneMeshes);
+            loadScenes(copy.bytes);
+        });
+        const bool opened = afterHeader();
+        scenes.join();
+        if (!opened) return false;
+    } else {
         Span meshes(Stage::SceneMeshes);
         zylSetInterActive(interactive ? 1 : 0);
         loadScenes(copy.bytes);

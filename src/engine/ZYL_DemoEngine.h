@@ -41,8 +41,8 @@ public:
     DemoEngine();
     virtual ~DemoEngine();
 
-    // Sets the engine up for a picture of that size (the font, the scene engine), loading nothing:
-    // loadShow loads the script.
+    // Sets the engine up for a picture of that size (the font), loading nothing: loadShow starts
+    // the scene engine and loads the script.
     void initialise(float width, float height, int depth);
     void setLoop(bool on);
     void shutdown();
@@ -50,8 +50,9 @@ public:
     // The one way a show is loaded — start-up, F9 and the author's reload — from one copy of the
     // script read once (ScriptCopy.h), in one order: the header (and the start time asked for on
     // the command line) and the tracks; `afterHeader`, when given (start-up: the language, the window, the
-    // loading picture and initialise, which need the header); the scene engine's interactive
-    // switch and its section; the 2D objects, remembered as the start state and fitted to the
+    // loading picture and initialise, which need the header), with the scene engine started,
+    // its interactive switch set and its section read on a thread beside it (else the switch and
+    // the section after the header); the 2D objects, remembered as the start state and fitted to the
     // picture; the greetings, keys and controls; the scene engine's pre-cache; the timeline; then
     // every track bound to its target (whichever section added it). The music is
     // the caller's: start-up and F9 start it at the start time, the author's reload keeps the

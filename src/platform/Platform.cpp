@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/FrameThrottle.h"
+
 namespace platform {
 
 bool keys[256] = {};
@@ -34,6 +36,7 @@ namespace {
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
 SDL_GLContext layerContext = nullptr;   // captureContext(): where the layers capture
+FrameThrottle throttle;                 // at most one frame queued in the driver
 bool isFullscreen = false;
 bool videoStarted = false;
 bool cursorHidden = false;
@@ -265,6 +268,7 @@ void closeWindow() {
         SDL_ShowCursor(SDL_ENABLE);
         cursorHidden = false;
     }
+    throttle.forget();
     if (videoStarted) SDL_GL_MakeCurrent(nullptr, nullptr);
     if (layerContext) {
         SDL_GL_DeleteContext(layerContext);
@@ -294,8 +298,12 @@ void setVsync(bool on) {
 }
 
 void swapBuffers() {
-    if (window) SDL_GL_SwapWindow(window);
+    if (!window) return;
+    SDL_GL_SwapWindow(window);
+    throttle.afterSwap();
 }
+
+long swapWaits() { return throttle.waits(); }
 
 int virtualKeyFromSdl(int key) {
     if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);

@@ -86,6 +86,8 @@ bool windowOpen();
 bool fullscreen();
 const char* windowTitle();
 void swapBuffers();
+// Swaps that waited for the frame before them to be drawn (FrameThrottle.h; for the tests).
+long swapWaits();
 // Whether swapBuffers waits for the display's refresh (no tearing); on by default.
 void setVsync(bool on);
 

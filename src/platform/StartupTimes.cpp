@@ -13,10 +13,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The process's processor time, every thread: what a stage costs whatever else the machine runs.
-double processorMs() {
+double processorMs(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+double steadyMs() {
+    return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
 }
 
 struct State {
@@ -28,6 +32,9 @@ struct State {
     Stage current = Stage::Other;
     double ms[int(Stage::Count)] = {};
     double cpu[int(Stage::Count)] = {};
+    // ThreadSpans: written by their thread, read once it is joined
+    double besideMs[int(Stage::Count)] = {};
+    double besideCpu[int(Stage::Count)] = {};
 };
 
 State& state() {
@@ -64,6 +71,18 @@ Span::~Span() {
     if (on_) switchTo(outer_);
 }
 
+ThreadSpan::ThreadSpan(Stage stage) : stage_(stage), on_(state().on && !state().reported) {
+    if (!on_) return;
+    wallStart_ = steadyMs();
+    cpuStart_ = processorMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+ThreadSpan::~ThreadSpan() {
+    if (!on_) return;
+    state().besideMs[int(stage_)] += steadyMs() - wallStart_;
+    state().besideCpu[int(stage_)] += processorMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart_;
+}
+
 void firstFrame() {
     State& s = state();
     if (!s.on || s.reported) return;
@@ -84,6 +103,12 @@ void firstFrame() {
                  processorMs(), cpu[int(Stage::Window)], cpu[int(Stage::Script)], cpu[int(Stage::Jpegs)],
                  cpu[int(Stage::Layers)], cpu[int(Stage::SceneMeshes)], cpu[int(Stage::WarmUp)], cpu[int(Stage::Music)],
                  cpu[int(Stage::Other)]);
+    const char* const names[int(Stage::Count)] = {"the rest", "window", "script", "JPEGs", "layers",
+                                                  "scene meshes", "first draws", "music"};
+    for (int i = 0; i < int(Stage::Count); ++i)
+        if (s.besideMs[i] > 0)
+            std::fprintf(stderr, "lumo: start-up beside the main thread: %s %.0f ms, processor %.0f ms\n", names[i],
+                         s.besideMs[i], s.besideCpu[i]);
 }
 
 }  // namespace startup_times

@@ -22,6 +22,23 @@ private:
     bool on_;
 };
 
+// Work on a thread beside the main one's stages, charged to `stage` as that thread's own wall and
+// processor time and printed apart ("beside"): its processor time is also in the process's, so
+// in whatever stage the main thread was in meanwhile.
+class ThreadSpan {
+public:
+    explicit ThreadSpan(Stage stage);
+    ~ThreadSpan();
+    ThreadSpan(const ThreadSpan&) = delete;
+    ThreadSpan& operator=(const ThreadSpan&) = delete;
+
+private:
+    Stage stage_;
+    bool on_;
+    double wallStart_ = 0;
+    double cpuStart_ = 0;
+};
+
 // The first frame of the show is on the screen: prints the line (once).
 void firstFrame();
 

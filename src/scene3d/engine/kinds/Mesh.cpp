@@ -1,4 +1,7 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include "kinds/Mesh.h"
+
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -51,65 +54,97 @@ void Mesh::bakeGlow(float glow, float threshold) {
     }
 }
 
-void Mesh::drawArrays(Arrays which) const {
-    if (indices.empty()) return;
+Mesh::Source Mesh::arraysSource() const {
+    auto at = [](const auto& v) -> const void* { return v.empty() ? nullptr : v.data(); };
+    return {positions.data(), at(normals),      at(texCoords),
+            at(colours),      at(glowColours),  indices.data(), GLsizei(indices.size())};
+}
+
+Mesh::Source Mesh::bufferSource() const {
+    auto at = [](size_t offset) -> const void* { return offset ? reinterpret_cast<const void*>(offset) : nullptr; };
+    return {nullptr, at(normalsAt), at(texCoordsAt), at(coloursAt), at(glowAt), nullptr, indexCount};
+}
+
+void Mesh::drawFrom(const Source& from, Arrays which) const {
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, positions.data());
-    const bool withNormals = !normals.empty() && which == Arrays::Normal;
+    glVertexPointer(3, GL_FLOAT, 0, from.positions);
+    const bool withNormals = from.normals && which == Arrays::Normal;
     if (withNormals) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, normals.data());
+        glNormalPointer(GL_FLOAT, 0, from.normals);
     }
-    if (!texCoords.empty() && which != Arrays::Shape) {
+    if (from.texCoords && which != Arrays::Shape) {
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, 0, texCoords.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, from.texCoords);
     }
-    const std::vector<float>& cols = which == Arrays::Glow ? glowColours : colours;
-    if (!cols.empty() && which != Arrays::Shape) {
+    const void* cols = which == Arrays::Glow ? from.glow : from.colours;
+    if (cols && which != Arrays::Shape) {
         glEnableClientState(GL_COLOR_ARRAY);
-        glColorPointer(4, GL_FLOAT, 0, cols.data());
+        glColorPointer(4, GL_FLOAT, 0, cols);
     }
-    glDrawElements(primitive, GLsizei(indices.size()), GL_UNSIGNED_INT, indices.data());
+    glDrawElements(primitive, from.count, GL_UNSIGNED_INT, from.indices);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void Mesh::compile() {
-    if (lists != 0 || indices.empty()) return;
-    lists = glGenLists(3);
-    if (lists == 0) return;
-    const Arrays order[3] = {Arrays::Normal, Arrays::Glow, Arrays::Shape};
-    for (GLuint i = 0; i < 3; ++i) {
-        glNewList(lists + i, GL_COMPILE);
-        drawArrays(order[i]);
-        glEndList();
+void Mesh::drawArrays(Arrays which) const {
+    if (buffer != 0) {
+        if (indexCount == 0) return;
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        drawFrom(bufferSource(), which);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        return;
     }
-    // The lists hold the driver's own copy: ours would only be kept twice.
+    if (indices.empty()) return;
+    drawFrom(arraysSource(), which);
+}
+
+void Mesh::compile() {
+    if (buffer != 0 || indices.empty()) return;
+    const std::vector<float>* parts[] = {&positions, &normals, &texCoords, &colours, &glowColours};
+    size_t* places[] = {nullptr, &normalsAt, &texCoordsAt, &coloursAt, &glowAt};
+    size_t bytes = 0;
+    for (const std::vector<float>* p : parts) bytes += p->size() * sizeof(float);
+    glGenBuffers(1, &buffer);
+    glGenBuffers(1, &indexBuffer);
+    if (buffer == 0 || indexBuffer == 0) {
+        release();
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STATIC_DRAW);
+    size_t offset = 0;
+    for (int i = 0; i < 5; ++i) {
+        const size_t size = parts[i]->size() * sizeof(float);
+        if (places[i]) *places[i] = size ? offset : 0;
+        if (size) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), parts[i]->data());
+        offset += size;
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    indexCount = GLsizei(indices.size());
+    // The buffers hold the driver's copy: ours would only be kept twice.
     std::vector<float>().swap(positions), std::vector<float>().swap(normals), std::vector<float>().swap(texCoords);
     std::vector<float>().swap(colours), std::vector<float>().swap(glowColours);
     std::vector<uint32_t>().swap(indices);
 }
 
 void Mesh::release() {
-    if (lists != 0) glDeleteLists(lists, 3);
-    lists = 0;
+    if (buffer != 0) glDeleteBuffers(1, &buffer);
+    if (indexBuffer != 0) glDeleteBuffers(1, &indexBuffer);
+    buffer = indexBuffer = 0;
+    indexCount = 0;
 }
 
-void Mesh::draw(Pass pass) const {
-    if (lists != 0)
-        glCallList(pass == Pass::Glow ? lists + 1 : lists);
-    else
-        drawArrays(pass == Pass::Glow ? Arrays::Glow : Arrays::Normal);
-}
+void Mesh::draw(Pass pass) const { drawArrays(pass == Pass::Glow ? Arrays::Glow : Arrays::Normal); }
 
-void Mesh::drawShape() const {
-    if (lists != 0)
-        glCallList(lists + 2);
-    else
-        drawArrays(Arrays::Shape);
-}
+void Mesh::drawShape() const { drawArrays(Arrays::Shape); }
 
 void flattenNormals(Mesh& mesh) {
     if (mesh.primitive != GL_TRIANGLES) return;

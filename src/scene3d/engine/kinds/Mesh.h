@@ -1,6 +1,6 @@
-// A static triangle (or line) mesh built once from the script, drawn from client arrays or from
-// the display lists compiled for it. Meshes with per-vertex colours also carry the colours of the
-// glow pass, baked from the bright parts of the normal colours.
+// A static triangle (or line) mesh built once from the script, drawn from client arrays or, once
+// compiled, from buffers of the driver's. Meshes with per-vertex colours also carry the colours
+// of the glow pass, baked from the bright parts of the normal colours.
 #pragma once
 
 #include <GL/gl.h>
@@ -23,7 +23,11 @@ struct Mesh {
     std::vector<float> colours;     // rgba, may be empty (then the object's colour is used)
     std::vector<float> glowColours; // rgba, filled by bakeGlow when colours exist
     std::vector<uint32_t> indices;
-    GLuint lists = 0;               // three lists: normal, glow, bare shape; 0 until compiled
+    // Once compiled: every array one after another in `buffer` (positions first, at 0), the
+    // indices in `indexBuffer`; an array's place, 0 where it has none (0 until compiled).
+    GLuint buffer = 0, indexBuffer = 0;
+    GLsizei indexCount = 0;
+    size_t normalsAt = 0, texCoordsAt = 0, coloursAt = 0, glowAt = 0;
 
     uint32_t vertexCount() const { return uint32_t(positions.size() / 3); }
     size_t triangleCount() const { return primitive == GL_TRIANGLES ? indices.size() / 3 : 0; }
@@ -37,18 +41,33 @@ struct Mesh {
     // Glow colours: the normal colours where they are bright, black elsewhere, times `glow`.
     void bakeGlow(float glow, float threshold);
 
-    // Needs a current context. Compiles the lists (a no-op when they exist) and frees the arrays
-    // (the lists keep the driver's copy; a world is read again, not compiled again).
+    // Needs a current context. Puts the arrays into the buffers (a no-op when they exist) and
+    // frees ours (the driver keeps its one copy; a world is read again, not compiled again).
+    // Buffers rather than display lists: three lists a mesh (normal, glow, bare shape) held the
+    // vertices three times, and compiling the shipped show's took ~70 ms at start-up.
     void compile();
-    // Deletes the lists (a no-op without them; the names are shared by every context).
+    // Deletes the buffers (a no-op without them; the names are shared by every context).
     void release();
-    // Draws through the list when compiled, else straight from the arrays.
+    // Draws from the buffers when compiled, else straight from the arrays.
     void draw(Pass pass) const;
     // Positions only, in the current colour: the edge lines drawn over a surface.
     void drawShape() const;
 
 private:
     enum class Arrays { Normal, Glow, Shape };
+    // Where each array is: our vectors, or places in the bound buffers (null: none).
+    struct Source {
+        const void* positions;
+        const void* normals;
+        const void* texCoords;
+        const void* colours;
+        const void* glow;
+        const void* indices;
+        GLsizei count;
+    };
+    Source arraysSource() const;
+    Source bufferSource() const;
+    void drawFrom(const Source& from, Arrays which) const;
     void drawArrays(Arrays which) const;
 };
 

@@ -112,6 +112,34 @@ void drawMesh(ModelMesh& mesh) {
     glDrawRangeElements(GL_TRIANGLES, 0, mesh.vertexCount - 1, GLsizei(mesh.indexCount), GL_UNSIGNED_INT, offset(0));
 }
 
+// Every level of the bound texture, each the 2 x 2 box average of the one before (a side of
+// odd length drops its last texel). Made here rather than by GL_GENERATE_MIPMAP: Mesa's software
+// renderer compiles a shader for that, ~90 ms of processor time at start-up for a 128 x 128
+// picture; this takes well under a millisecond. `level` is used up.
+void uploadMipmaps(int width, int height, std::vector<unsigned char>& level) {
+    std::vector<unsigned char> next;
+    for (int lod = 0;; ++lod) {
+        glTexImage2D(GL_TEXTURE_2D, lod, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (width == 1 && height == 1) return;
+        const int w = width > 1 ? width / 2 : 1, h = height > 1 ? height / 2 : 1;
+        next.assign(size_t(w) * size_t(h) * 4, 0);
+        for (int y = 0; y < h; ++y) {
+            const int y0 = height > 1 ? 2 * y : 0, y1 = height > 1 ? 2 * y + 1 : 0;
+            for (int x = 0; x < w; ++x) {
+                const int x0 = width > 1 ? 2 * x : 0, x1 = width > 1 ? 2 * x + 1 : 0;
+                for (int k = 0; k < 4; ++k) {
+                    auto at = [&](int xx, int yy) { return int(level[(size_t(yy) * size_t(width) + size_t(xx)) * 4 + size_t(k)]); };
+                    next[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(k)] =
+                        (unsigned char)((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+                }
+            }
+        }
+        level.swap(next);
+        width = w;
+        height = h;
+    }
+}
+
 }  // namespace
 
 void ModelTexture::upload() {
@@ -122,9 +150,8 @@ void ModelTexture::upload() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    uploadMipmaps(width, height, rgba);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, 0);
     std::vector<unsigned char>().swap(rgba);
