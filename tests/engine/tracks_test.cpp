@@ -8,6 +8,7 @@
 
 #include "engine/script/ScriptCopy.h"
 #include "musicgen/ModWriter.h"
+#include "support/TestMusic.h"
 #include "sound/AudioBackend.h"
 
 namespace {
@@ -203,13 +204,7 @@ protected:
         TracksTest::SetUp();
         audio::shutdown();
         audio::forceSilent(true);
-        modfile::Song song;
-        song.channels = 4;
-        modfile::Sample square;
-        square.name = "square";
-        for (int i = 0; i < 64; ++i) square.data.push_back(int8_t(i < 32 ? 60 : -60));
-        song.samples.push_back(square);
-        song.patterns.assign(2, modfile::Pattern(song.channels));
+        modfile::Song song = testing_support::squareSong(2);
         song.at(0, 0, 0) = modfile::Cell{modfile::note(2, 0), 1, 0, 0};
         song.at(1, 0, 1) = modfile::Cell{0, 0, 0xF, 3};   // speed 3 from order 1's first row
         for (int p = 0; p < 2; ++p) song.at(p, 3, 2).effect = 0xD;

@@ -2,6 +2,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -97,9 +98,13 @@ TEST(ShippedShow, AKeyChangesWhatIsDrawn) {
     const unsigned long window = show.findWindow("Lumo", 60);
     ASSERT_NE(window, 0u) << show.errors();
     auto ground = [&] { return show.meanColour(window, 0, 480, 800, 120); };
-    ASSERT_TRUE(waitFor([&] { return ground()[1] > ground()[2] + 10; })) << show.errors();  // green grass
+    // Green grass; the reading that showed it is the one to compare with after the key.
+    std::array<double, 3> groundBefore{};
+    ASSERT_TRUE(waitFor([&] {
+        groundBefore = ground();
+        return groundBefore[1] > groundBefore[2] + 10;
+    })) << show.errors();
     show.save(window, "key_before");
-    const auto groundBefore = ground();
     show.tap(window, XK_4);  // key 4: the fountain scene: a dark floor with a blue grid, and sparks
     EXPECT_TRUE(waitFor([&] {
         return ground()[1] < groundBefore[1] - 20 && show.warmShare(window, 325, 0, 150, 300) > 0.03;

@@ -8,6 +8,7 @@
 
 #include "musicgen/ModWriter.h"
 #include "sound/AudioSource.h"
+#include "support/TestMusic.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -33,13 +34,7 @@ const PlayedRow kRows[] = {
 };
 
 void writeRowsModule(const std::string& path) {
-    modfile::Song song;
-    song.channels = 4;
-    modfile::Sample square;
-    square.name = "square";
-    for (int i = 0; i < 64; ++i) square.data.push_back(int8_t(i < 32 ? 60 : -60));
-    song.samples.push_back(square);
-    song.patterns.assign(2, modfile::Pattern(song.channels));
+    modfile::Song song = testing_support::squareSong(2);
     using modfile::Cell;
     song.at(0, 0, 0) = Cell{modfile::note(2, 0), 1, 0, 0};
     song.at(0, 0, 1) = Cell{0, 0, 0xF, 3};

@@ -11,17 +11,24 @@
 
 namespace testing_support {
 
-void writeOrdersModule(const std::string& path) {
+modfile::Song squareSong(int patterns, bool looped) {
     modfile::Song song;
-    song.title = "orders";
     song.channels = 4;
     modfile::Sample square;
     square.name = "square";
     for (int i = 0; i < 64; ++i) square.data.push_back(int8_t(i < 32 ? 60 : -60));
-    square.loopStart = 0;
-    square.loopLength = 64;
+    if (looped) {
+        square.loopStart = 0;
+        square.loopLength = 64;
+    }
     song.samples.push_back(square);
-    song.patterns.assign(2, modfile::Pattern(song.channels));
+    song.patterns.assign(size_t(patterns), modfile::Pattern(song.channels));
+    return song;
+}
+
+void writeOrdersModule(const std::string& path) {
+    modfile::Song song = squareSong(2, true);
+    song.title = "orders";
     for (int p = 0; p < 2; ++p) {
         song.at(p, 0, 0) = modfile::Cell{modfile::note(2, p == 0 ? 0 : 7), 1, 0, 0};
         song.at(p, 3, 1).effect = 0xD;  // pattern break after row 3

@@ -4,7 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "musicgen/ModWriter.h"
+
 namespace testing_support {
+
+// A song of 4 channels and `patterns` empty patterns with one sample: a 64-byte square wave,
+// looped when `looped`.
+modfile::Song squareSong(int patterns, bool looped = false);
 
 // A MOD of 4 orders (patterns 0 1 0 1), each broken after 4 rows at speed 6 / 125 BPM:
 // every order lasts 0.48 s, the song 1.92 s.
