@@ -1,9 +1,8 @@
 // MIDI bytes as a port hands them over, read by the message handler (running status, SysEx,
 // 14-bit pairs) against controls of every kind, in pieces of the sizes the first byte chooses.
-#include <tinyxml.h>
-
 #include <algorithm>
 
+#include "ControlsEngine.h"
 #include "FuzzSupport.h"
 #include "control/ControlDispatch.h"
 #include "control/MidiMessages.h"
@@ -17,17 +16,7 @@ const char kScript[] =
     "<midi note=\"36\" channel=\"10\" action=\"flash\" target=\"white\"/><midi note=\"40\" track=\"pad\"/>"
     "<midi bend=\"1\" channel=\"3\" track=\"bend\" min=\"-1\" max=\"1\"/></controls></demoproject>";
 
-DemoEngine& engine() {
-    static DemoEngine* e = [] {
-        auto* made = new DemoEngine();
-        TiXmlDocument doc;
-        doc.Parse(kScript);
-        made->loadObjects2D(doc);
-        made->loadControls(doc);
-        return made;
-    }();
-    return *e;
-}
+DemoEngine& engine() { return fuzz::controlsEngine(kScript); }
 
 }  // namespace
 

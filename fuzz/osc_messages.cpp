@@ -1,8 +1,7 @@
 // An OSC packet as the port hands it over: read into inputs (liblo decodes the messages, the
 // bundles' framing is walked by the show) and applied to an engine whose controls map a track
 // and an action, through a transport that only counts.
-#include <tinyxml.h>
-
+#include "ControlsEngine.h"
 #include "FuzzSupport.h"
 #include "control/ControlDispatch.h"
 #include "control/OscMessages.h"
@@ -22,17 +21,7 @@ struct CountingTransport : control::Transport {
     bool speed(float) override { return ++calls, true; }
 };
 
-DemoEngine& engine() {
-    static DemoEngine* e = [] {
-        auto* made = new DemoEngine();
-        TiXmlDocument doc;
-        doc.Parse(kScript);
-        made->loadObjects2D(doc);
-        made->loadControls(doc);
-        return made;
-    }();
-    return *e;
-}
+DemoEngine& engine() { return fuzz::controlsEngine(kScript); }
 
 }  // namespace
 

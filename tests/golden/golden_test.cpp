@@ -98,13 +98,7 @@ Difference compare(const Picture& a, const Picture& b) {
 class ShowCopy {
 public:
     ShowCopy() {
-        for (const auto& entry : fs::recursive_directory_iterator(DEMO_STAGE_DIR)) {
-            const fs::path to = fs::path(dir_.path()) / fs::relative(entry.path(), DEMO_STAGE_DIR);
-            if (entry.is_directory())
-                fs::create_directories(to);
-            else
-                fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing);
-        }
+        testing_support::copyStagedShow(dir_.path());
     }
     std::string file(const std::string& name) const { return dir_.file(name); }
 

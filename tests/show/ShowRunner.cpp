@@ -64,13 +64,7 @@ bool waitFor(const std::function<bool()>& state, double seconds) {
 }
 
 ShowRunner::ShowRunner() {
-    for (const auto& entry : fs::recursive_directory_iterator(DEMO_STAGE_DIR)) {
-        const fs::path relative = fs::relative(entry.path(), DEMO_STAGE_DIR);
-        if (entry.is_directory())
-            fs::create_directories(dir_.path() / relative);
-        else
-            fs::copy_file(entry.path(), dir_.path() / relative, fs::copy_options::overwrite_existing);
-    }
+    testing_support::copyStagedShow(dir_.path());
     display_ = XOpenDisplay(nullptr);
     XSetErrorHandler(ignoreXErrors);
 }

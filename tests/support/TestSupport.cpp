@@ -87,6 +87,17 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
+void copyStagedShow(const std::string& folder) {
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::recursive_directory_iterator(DEMO_STAGE_DIR)) {
+        const fs::path to = fs::path(folder) / fs::relative(entry.path(), DEMO_STAGE_DIR);
+        if (entry.is_directory())
+            fs::create_directories(to);
+        else
+            fs::copy_file(entry.path(), to, fs::copy_options::overwrite_existing);
+    }
+}
+
 void writeJpeg(const std::string& path, int w, int h, PixelFn fn, int quality) {
     std::vector<unsigned char> rgb(size_t(w) * size_t(h) * 3);
     for (int y = 0; y < h; ++y)

@@ -51,6 +51,9 @@ private:
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 
+// Copies the staged show (the build's show folder) into `folder`, an existing empty one.
+void copyStagedShow(const std::string& folder);
+
 // Writes a small baseline JPEG of w x h, filled by fn(x, y) -> RGB, with libjpeg.
 using PixelFn = std::array<unsigned char, 3> (*)(int x, int y);
 void writeJpeg(const std::string& path, int w, int h, PixelFn fn, int quality = 95);
