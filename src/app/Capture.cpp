@@ -115,7 +115,6 @@ int run(Program& program, const Options& options) {
     const capture::FrameRange range =
         options.parts > 0 ? capture::sliceOf(whole, options.part, options.parts) : whole;
     const int64_t total = range.count();
-    const float firstTime = float(capture::frameSeconds(range.first, options.fps));
 
     capture::VideoWriter writer;
     if (options.parts > 0) writer.setComment(sliceTag(options, whole, range, w, h).text());
@@ -135,19 +134,64 @@ int run(Program& program, const Options& options) {
     // least a second is drawn before, so that the events just before the start play as in a run
     // (a fade-in, a scene switched) rather than by a jump's replay.
     show.replayFps = options.fps;   // every jump from here plays the events on the frames
-    show.playFromSeconds(firstTime);
-    program.frame(FrameEnd::ReadBack);
-    const int history = int(std::clamp<int64_t>(range.first, 0, std::max(show.historyFrames(), options.fps)));
-    show.clearLayerImages();
-    show.playFromSeconds(float(capture::frameSeconds(range.first - history, options.fps)));
-    const double startMs = frameClockMs + double(history) * 1000.0 / options.fps;
-    // The sound of frame n is the music's samples [S(n), S(n+1)) (S: samplesBeforeFrame of the
+    const auto historyAt = [&](int64_t frame) {
+        show.playFromSeconds(float(capture::frameSeconds(frame, options.fps)));
+        program.frame(FrameEnd::ReadBack);
+        return std::clamp<int64_t>(frame, 0, std::max(show.historyFrames(), options.fps));
+    };
+    // A slice draws nothing from before where the whole capture starts drawing: from there on it
+    // is the whole capture's own run.
+    const int64_t earliest = options.parts > 0 ? whole.first - historyAt(whole.first) : 0;
+    int64_t history = std::min(historyAt(range.first), range.first - earliest);
+    // A picture that settles where its past leaves it (8-bit levels that stop a level apart as
+    // they came from above or below) can remember beyond its fade, and a layer that is off keeps
+    // what it last drew. A slice that does not start where the whole does draws its frames before
+    // once from black layers; its own run then starts from white ones: the layers drawn in them,
+    // and those that are not but may be switched on before its end. Where the two meet before
+    // its first frame, every past meets there too (each pass keeps the order of pictures: darker
+    // stays darker). Where they do not, the slice draws from where the whole capture starts.
+    std::vector<unsigned char> fromBlack, fromWhite;
+    uint64_t whiteLayers = 0;
+    bool checkMemory = history > 0 && range.first - history > earliest;
+    if (checkMemory) {
+        const int64_t preStart = range.first - history;
+        show.playFromSeconds(float(capture::frameSeconds(preStart, options.fps)));
+        show.seedMemory(0);
+        const double base = frameClockMs;
+        for (int64_t i = 0; i < history && !interrupted; ++i) {
+            frameClockMs = base + double(i) * 1000.0 / options.fps;
+            program.frame(FrameEnd::ReadBack);
+            frameClockMs = base + double(i + 1) * 1000.0 / options.fps;
+            show.music.musicTime();
+            pendingFrames = 0;   // the sound is the second run's
+        }
+        show.readMemory(fromBlack);
+        const bool switched = show.layersSwitchBetween(
+            show.timeAtSeconds(capture::frameSeconds(preStart, options.fps)).musicTime,
+            show.timeAtSeconds(capture::frameSeconds(range.first + range.count(), options.fps)).musicTime);
+        for (int i = 0; i < LAYER_COUNT; ++i) {
+            const FlashObject& layer = show.layers[i];
+            const bool named = layer.sceneName()[0] != '\0' && layer.cameraName()[0] != '\0';
+            if (layer.renderTarget().drawnSinceFill() || (switched && named)) whiteLayers |= uint64_t(1) << i;
+        }
+        checkMemory = !fromBlack.empty();
+    }
+    double startMs = 0;
+    int64_t tapped = 0;
+    // The run's start: `history` frames before the first, the layers filled with `seed`. The
+    // sound of frame n is the music's samples [S(n), S(n+1)) (S: samplesBeforeFrame of the
     // frame's number, not of its place in the capture), so that slices join sample-exactly.
     // `tapped` is the music's sample the first pending one is; the mixer starts where the music
     // was put.
-    pendingFrames = 0;
-    int64_t tapped = show.hasMusic() ? std::llround(show.music.playedSeconds() * RATE)
-                                     : capture::samplesBeforeFrame(range.first - history, options.fps, RATE);
+    const auto startRun = [&](float seed) {
+        show.playFromSeconds(float(capture::frameSeconds(range.first - history, options.fps)));
+        show.seedMemory(seed, whiteLayers);
+        startMs = frameClockMs + double(history) * 1000.0 / options.fps;
+        pendingFrames = 0;
+        tapped = show.hasMusic() ? std::llround(show.music.playedSeconds() * RATE)
+                                 : capture::samplesBeforeFrame(range.first - history, options.fps, RATE);
+    };
+    startRun(checkMemory ? 1.0f : 0.0f);
     const auto dropBefore = [&](int64_t sample) {
         const int n = int(std::clamp<int64_t>(sample - tapped, 0, pendingFrames));
         std::copy(pending + n * 2, pending + pendingFrames * 2, pending);
@@ -163,6 +207,21 @@ int run(Program& program, const Options& options) {
     };
 
     for (int64_t i = -history; i < total && ok && !interrupted; ++i) {
+        if (i == 0 && checkMemory) {
+            checkMemory = false;
+            show.readMemory(fromWhite);
+            if (fromWhite != fromBlack) {
+                platform::warn("capture",
+                               "slice %d/%d: a layer's picture keeps more of its past than its fade (it settles "
+                               "where that past left it, or comes back on): drawn from %.2f s, where the whole "
+                               "capture starts",
+                               options.part, options.parts, capture::frameSeconds(earliest, options.fps));
+                history = range.first - earliest;
+                startRun(0);
+                i = -history - 1;
+                continue;
+            }
+        }
         const int64_t n = range.first + i;   // the frame's number
         frameClockMs = startMs + double(i) * 1000.0 / options.fps;
         const double t0 = wall();
@@ -213,9 +272,9 @@ int run(Program& program, const Options& options) {
     const double frames = double(std::max<int64_t>(1, writer.framesWritten()));
     platform::warn("capture",
                    "a frame: %.1f ms drawing, %.1f ms reading back, %.1f ms encoding beside the drawing "
-                   "(%.1f ms waited for it; %d earlier frames drawn first)",
+                   "(%.1f ms waited for it; %lld earlier frames drawn first)",
                    renderMs / frames, readMs / frames, background.writingMs() / frames, background.waitedMs() / frames,
-                   history);
+                   (long long)history);
     return interrupted ? 130 : 0;
 }
 

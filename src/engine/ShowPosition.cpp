@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ZYL_DemoEngine.h"
+#include "engine/script/EventClasses.h"
 #include "scene3d/zylEngine.h"
 
 namespace {
@@ -71,8 +72,28 @@ int DemoEngine::historyFrames() const {
     return frames;
 }
 
-void DemoEngine::clearLayerImages() {
-    for (FlashObject& layer : layers) layer.renderTarget().clearImage();
+static_assert(LAYER_COUNT <= 64, "a layer a bit");
+
+void DemoEngine::seedMemory(float level, uint64_t which) {
+    for (int i = 0; i < LAYER_COUNT; ++i) layers[i].renderTarget().fillImage((which >> i) & 1 ? level : 0.0f);
+    shaderLayers.seedPictures(level);
+}
+
+bool DemoEngine::layersSwitchBetween(float after, float until) const {
+    for (int i = 0; i < events.count(); ++i) {
+        const Event& record = events.record(i);
+        const EventClass* kind = eventClassOf(record.is3D, record.classCode);
+        if (kind && (kind->effects & (EFFECT_SWITCHES_LAYERED | EFFECT_SWITCHES_GLOW)) && record.start > after &&
+            record.start <= until)
+            return true;
+    }
+    return false;
+}
+
+void DemoEngine::readMemory(std::vector<unsigned char>& out) const {
+    out.clear();
+    for (const FlashObject& layer : layers) layer.renderTarget().appendImage(out);
+    shaderLayers.appendPictures(out);
 }
 
 void DemoEngine::rememberStartState() {

@@ -164,8 +164,16 @@ public:
     // How many frames a layer in use remembers (its trail has faded to black after them): frames
     // drawn before a jump's time so its picture holds what a run would have. 0: none.
     int historyFrames() const;
-    // Every layer's picture black, as before its first frame (a capture's pre-draw starts there).
-    void clearLayerImages();
+    // What the layers remember of earlier frames (their pictures and trails, the shader layers'
+    // last outputs) set to one grey `level` after a jump: 0 is black, as before a first frame.
+    // Two captures' pre-draws from black and from white that end alike end as any history would.
+    // Only the layers of `layers` (a bit each) take `level`; the others are black.
+    void seedMemory(float level, uint64_t layers = ~uint64_t(0));
+    // Whether an event between the two music times (after the first, up to the second) may
+    // switch a layer on or off (the layered mode, a layer, the glow).
+    bool layersSwitchBetween(float afterMusicTime, float untilMusicTime) const;
+    // That memory as the next frame finds it, in one picture (RGBA, layer after layer).
+    void readMemory(std::vector<unsigned char>& out) const;
     // Every switch, fader, layer and the scene engine back to how the script starts them.
     void resetToStartState();
     // Remembers the 2D objects' settings as the script made them (after loading them).

@@ -227,6 +227,7 @@ void RenderTarget::beginCapture() {
     platform::makeCurrent(context_);
     fbo.bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);  // in case the scene bound another
     glClear(GL_DEPTH_BUFFER_BIT);
+    drawnSinceFill_ = true;
     runPersistenceFade();
 }
 
@@ -240,16 +241,28 @@ void RenderTarget::endCapture() {
     glFlush();
 }
 
-void RenderTarget::clearImage() {
+void RenderTarget::fillImage(float level) {
     if (!created_) return;
     platform::makeCurrent(context_);
     fbo.bindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glClearColor(0, 0, 0, 0);
+    drawnSinceFill_ = false;
+    glClearColor(level, level, level, level);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glBindTexture(GL_TEXTURE_2D, texture_);
     glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, textureWidth_, textureHeight_, 0);
     glFlush();
     platform::makeCurrent(mainContext_);
+}
+
+void RenderTarget::appendImage(std::vector<unsigned char>& out) const {
+    if (!created_) return;
+    // The texture is the surface's copy after each frame (and after a fill): what the next
+    // frame's fade starts from.
+    const size_t at = out.size();
+    out.resize(at + size_t(textureWidth_) * size_t(textureHeight_) * 4);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data() + at);
 }
 
 RenderTarget::PassSettings RenderTarget::passSettings() const {

@@ -3,6 +3,8 @@
 // frame, and the settings of the persistence fade and radial trail passes.
 #pragma once
 
+#include <vector>
+
 #include <GL/gl.h>
 
 class RenderTarget {
@@ -42,7 +44,13 @@ public:
     void setPassSettings(const PassSettings& s);
     // Empties the picture and the trails it keeps (in the target's own context; the window's
     // context is current again afterwards).
-    void clearImage();
+    void clearImage() { fillImage(0); }
+    // The picture and its trails set to one grey `level` (0 black, 1 white), alpha too.
+    void fillImage(float level);
+    // Whether a frame has drawn into the picture since it was last filled.
+    bool drawnSinceFill() const { return drawnSinceFill_; }
+    // The picture as its next frame finds it (RGBA, rows from the bottom), added to `out`.
+    void appendImage(std::vector<unsigned char>& out) const;
 
     // The share of its colour a pixel keeps through one frame's fade (0: none, 1: all of it).
     float keptShare() const;
@@ -92,6 +100,7 @@ private:
     int textureHeight_ = 0;
     int viewportX_ = 0, viewportY_ = 0, viewportWidth_ = 0, viewportHeight_ = 0;
     float opacity_ = 0.6f;
+    bool drawnSinceFill_ = false;
     GLenum sourceFactors_[9] = {};
     GLenum destFactors_[8] = {};
     unsigned fadeSourceIndex_ = 4;

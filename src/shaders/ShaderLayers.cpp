@@ -256,6 +256,7 @@ void ShaderLayers::resetToStart() {
         l.fader.restoreSettings(l.startSettings);
         l.wasOn = false;
         l.clearPending = true;
+        l.clearLevel = 0;
         l.frames = 0;
     }
 }
@@ -277,6 +278,27 @@ int ShaderLayers::historyFrames() const {
         if (l.fader.enabled() && l.program.ok() && (l.readsPrevious || l.program.frame >= 0)) return kHistoryFrames;
     }
     return 0;
+}
+
+void ShaderLayers::seedPictures(float level) {
+    // A layer on at the jump starts from the seed; one that starts later starts empty, as in a run.
+    for (int i = 0; i < count_; ++i) {
+        Layer& l = layers_[i];
+        l.clearLevel = l.fader.enabled() ? level : 0.0f;
+    }
+}
+
+void ShaderLayers::appendPictures(std::vector<unsigned char>& out) const {
+    for (int i = 0; i < count_; ++i) {
+        const Layer& l = layers_[i];
+        const Texture& last = l.picture[l.current];
+        if (!l.fader.enabled() || !l.framebuffer[0] || last.width <= 0 || last.height <= 0) continue;
+        const size_t at = out.size();
+        out.resize(at + size_t(last.width) * size_t(last.height) * 4);
+        glBindTexture(GL_TEXTURE_2D, last.name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data() + at);
+    }
 }
 
 bool ShaderLayers::readsMusic() const {
@@ -369,12 +391,13 @@ void ShaderLayers::drawLayer(Layer& l, const FrameInputs& in, bool post) {
         glDepthMask(GL_FALSE);
         glViewport(0, 0, width, height);
         if (l.clearPending) {
-            glClearColor(0, 0, 0, 0);
+            glClearColor(l.clearLevel, l.clearLevel, l.clearLevel, l.clearLevel);
             for (GLuint fb : l.framebuffer) {
                 glBindFramebuffer(GL_FRAMEBUFFER, fb);
                 glClear(GL_COLOR_BUFFER_BIT);
             }
             l.clearPending = false;
+            l.clearLevel = 0;
         }
         glBindFramebuffer(GL_FRAMEBUFFER, l.framebuffer[1 - l.current]);
         runProgram(l, in, width, height);

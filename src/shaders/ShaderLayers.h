@@ -73,6 +73,10 @@ public:
     // Frames a jump draws first so that feedback (previous) holds what a run has: a layer reading
     // its own last output that is on asks for the most the show replays.
     int historyFrames() const;
+    // What the layers that are on remember (their last outputs): set to one grey `level` where
+    // they start from after a jump, and read (RGBA) for comparing two starts.
+    void seedPictures(float level);
+    void appendPictures(std::vector<unsigned char>& out) const;
     // Whether a layer of the show reads the music (the `audio` channel), and whether one that
     // does is on: the spectrum is made only then (the engine's pass asks before drawing).
     bool readsMusic() const;
@@ -125,6 +129,7 @@ private:
         int current = 0;          // picture[current] is the last output
         bool wasOn = false;       // the fader was on at the last step or draw
         bool clearPending = true; // a new start: both pictures emptied before drawing
+        float clearLevel = 0;     // what they are emptied to: 0, or a capture's seed after a jump
         long frames = 0;          // drawn since the fader started
         int probation = 0;        // frames still drawn in strips, timed
         bool dropped = false;     // too slow: off for the rest of the load

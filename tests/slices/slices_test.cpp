@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -75,6 +73,16 @@ void moduleShowUnderGlow(std::string& script) {
 <FX type="2d" class="glow" name="glow" start="0" end="0.1" blur="0.5" strenght="0.85"/>)");
 }
 
+// The fountain under a glow switched on at 0.5 s, off at 1.5 s and on again at 3.2 s: off, the
+// glow keeps its last picture, and shows it again when switched back on.
+void glowOffAndOnAgain(std::string& script) {
+    const size_t open = script.find('>', script.find("<engineDEMO")) + 1;
+    script.replace(open, script.find("</engineDEMO>") - open, R"(<FX type="3d" name="TEST004" start="0" end="0.1"/>
+<FX type="2d" class="glow" name="glow" start="0.5" end="0.6" blur="0.5" strenght="0.85"/>
+<FX type="2d" class="glow" name="glow" start="1.5" end="1.6"/>
+<FX type="2d" class="glow" name="glow" start="3.2" end="3.3"/>)");
+}
+
 // The fountain's scene speeding up from 1 to 4 times over 30-34 s (rows 480-544 at 120 bpm and 8
 // rows a beat), slower before: a slice's jump must add the speed up as the run does.
 void sceneSpeedTrack(std::string& script) {
@@ -90,52 +98,22 @@ struct SliceCase {
     ScriptEdit edit;   // nullptr: the shipped show as it is
     const char* options;
     int frames;
-    bool exact;   // false: alike (see alike())
+    // Whether the later slices draw from where the whole capture starts: a layer's picture that
+    // remembers more than its fade (or may come back on) does not let them start later.
+    bool fromTheWholeStart;
 };
-
-// The worst frame of two captures: its mean difference (levels) and its share of values more
-// than 2 levels apart.
-struct Worst {
-    double mean = 0, farShare = 0;
-};
-Worst worstFrame(const Media& a, const Media& b) {
-    Worst w;
-    for (size_t i = 0; i < a.pictures.size() && i < b.pictures.size(); ++i) {
-        double sum = 0;
-        long far = 0;
-        for (size_t v = 0; v < a.pictures[i].size(); ++v) {
-            const int d = std::abs(int(a.pictures[i][v]) - int(b.pictures[i][v]));
-            sum += d;
-            far += d > 2;
-        }
-        const double n = double(std::max<size_t>(1, a.pictures[i].size()));
-        w.mean = std::max(w.mean, sum / n);
-        w.farShare = std::max(w.farShare, double(far) / n);
-    }
-    return w;
-}
-
-// A glow on since the show's start keeps, in its picture's alpha, a level of what it drew long
-// before (its fade settles a level higher or lower as it came from above or below): the first
-// slice is drawn as the whole is, the others differ by a level on a few pixels (README, "Split
-// capture"). The figures are printed for the report.
-void expectAlike(const Media& whole, const Media& joined) {
-    for (size_t i = 0; i < 5 && i < whole.frameHashes.size(); ++i)
-        EXPECT_EQ(joined.frameHashes[i], whole.frameHashes[i]) << "frame " << i;
-    const Worst w = worstFrame(whole, joined);
-    std::printf("the worst frame: mean %.4f levels, %.3f%% of values over 2 levels apart\n", w.mean, 100 * w.farShare);
-    EXPECT_LT(w.mean, 0.5);
-    EXPECT_LT(w.farShare, 0.01);
-}
 
 // The shipped show's 30-34 s: a glow layer from before 30 s, the white flash and the fountain
 // from 30.72 s. A module show (its time counts orders): a knot. The shipped show with a track
-// driving the fountain scene's speed. The module show under a glow on since its start.
+// driving the fountain scene's speed. The module show under a glow on since its start: its
+// picture's alpha settles a level apart as it came from above or below, for good. A glow
+// switched off and on again within the capture.
 const SliceCase kSliceCases[] = {
-    {"ShippedShow", nullptr, "--fps 5 --size 160x120 --from 30 --to 34", 20, true},
-    {"ModuleShow", moduleShow, "--fps 5 --size 160x120 --from 2 --to 6", 20, true},
-    {"SceneSpeedTrack", sceneSpeedTrack, "--fps 5 --size 160x120 --from 30 --to 34", 20, true},
-    {"ModuleShowUnderGlowSinceItsStart", moduleShowUnderGlow, "--fps 5 --size 160x120 --from 2 --to 6", 20, false},
+    {"ShippedShow", nullptr, "--fps 5 --size 160x120 --from 30 --to 34", 20, false},
+    {"ModuleShow", moduleShow, "--fps 5 --size 160x120 --from 2 --to 6", 20, false},
+    {"SceneSpeedTrack", sceneSpeedTrack, "--fps 5 --size 160x120 --from 30 --to 34", 20, false},
+    {"ModuleShowUnderGlowSinceItsStart", moduleShowUnderGlow, "--fps 5 --size 160x120 --from 2 --to 6", 20, true},
+    {"GlowOffAndOnAgain", glowOffAndOnAgain, "--fps 5 --size 160x120 --from 1 --to 4", 15, true},
 };
 
 class SlicedCapture : public testing::TestWithParam<SliceCase> {};
@@ -161,9 +139,10 @@ TEST_P(SlicedCapture, FourSlicesJoinedAreTheCaptureInOneProcess) {
     ASSERT_EQ(joined.frames, c.frames);
     EXPECT_TRUE(joined.samples == whole.samples) << joined.samples.size() << " samples, not " << whole.samples.size();
     ASSERT_EQ(joined.frameHashes.size(), whole.frameHashes.size());
-    if (!c.exact) return expectAlike(whole, joined);
     for (size_t i = 0; i < whole.frameHashes.size(); ++i)
         EXPECT_EQ(joined.frameHashes[i], whole.frameHashes[i]) << "frame " << i;
+    const std::string said = testing_support::readFile(show.file("s4.txt"));
+    EXPECT_EQ(said.find("where the whole capture starts") != std::string::npos, c.fromTheWholeStart) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shows, SlicedCapture, testing::ValuesIn(kSliceCases),

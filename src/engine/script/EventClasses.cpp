@@ -219,7 +219,7 @@ constexpr EventClass kEventClasses[] = {
      playSkin},
     {"2d", "layer", FX_LAYER, EventTarget::Layer, EVENT_LAYERS, EFFECT_SWITCHES_LAYERED, {70, 130, 240}, nullptr,
      nullptr, 0, playLayer},
-    {"2d", "glow", FX_GLOW, EventTarget::GlowLayer, 0, 0, {220, 80, 220}, nullptr, nullptr, 0, playGlow},
+    {"2d", "glow", FX_GLOW, EventTarget::GlowLayer, 0, EFFECT_SWITCHES_GLOW, {220, 80, 220}, nullptr, nullptr, 0, playGlow},
     {"2d", "radial", FX_RADIAL, EventTarget::Layer, EVENT_LAYERS, 0, {60, 210, 210}, nullptr, kRadialAttributes,
      int(std::size(kRadialAttributes)), playRadial},
     {"2d", "r2txt", FX_R2TXT, EventTarget::None, 0, EFFECT_SWITCHES_LAYERED, {120, 200, 80}, nullptr, nullptr, 0,

@@ -53,6 +53,7 @@ enum EventEffect : uint8_t {
     EFFECT_SHOWS_SCENE = 4,      // a scene it names goes on screen
     EFFECT_HITS_CAMERA = 8,      // a camera it names hits (only a camera has a hit)
     EFFECT_ANY_THING = 16,       // acts on every thing of the scene engine, its objects too
+    EFFECT_SWITCHES_GLOW = 32,   // switches the glow layer on or off
 };
 
 struct StripColour {
