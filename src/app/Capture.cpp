@@ -152,7 +152,7 @@ int run(Program& program, const Options& options) {
     // stays darker). Where they do not, the slice draws from where the whole capture starts.
     std::vector<unsigned char> fromBlack, fromWhite;
     uint64_t whiteLayers = 0;
-    bool checkMemory = history > 0 && range.first - history > earliest;
+    bool checkMemory = history > 0 && range.first - history > earliest && show.keepsPictures();
     if (checkMemory) {
         const int64_t preStart = range.first - history;
         show.playFromSeconds(float(capture::frameSeconds(preStart, options.fps)));

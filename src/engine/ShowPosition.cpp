@@ -90,6 +90,12 @@ bool DemoEngine::layersSwitchBetween(float after, float until) const {
     return false;
 }
 
+bool DemoEngine::keepsPictures() const {
+    for (const FlashObject& layer : layers)
+        if (layer.renderTarget().created()) return true;
+    return shaderLayers.historyFrames() > 0;
+}
+
 void DemoEngine::readMemory(std::vector<unsigned char>& out) const {
     out.clear();
     for (const FlashObject& layer : layers) layer.renderTarget().appendImage(out);

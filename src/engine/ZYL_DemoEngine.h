@@ -172,6 +172,9 @@ public:
     // Whether an event between the two music times (after the first, up to the second) may
     // switch a layer on or off (the layered mode, a layer, the glow).
     bool layersSwitchBetween(float afterMusicTime, float untilMusicTime) const;
+    // Whether the show has any such memory: a layer's surface, or a shader layer on that reads
+    // its last output.
+    bool keepsPictures() const;
     // That memory as the next frame finds it, in one picture (RGBA, layer after layer).
     void readMemory(std::vector<unsigned char>& out) const;
     // Every switch, fader, layer and the scene engine back to how the script starts them.
