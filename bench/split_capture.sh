@@ -17,13 +17,14 @@ cd "$show"
 export DEMO_DIALOGS=stderr SDL_AUDIODRIVER=dummy
 
 echo "show: $show; capture: ${options[*]}; $(nproc) cores"
-# A slice of one frame: what every slice pays besides its own frames (start-up, loading, the
-# frames drawn before it). The capture's frame count comes from the refusal of too many slices.
+# A slice of one frame from the middle: what every slice but the first pays besides its own frames
+# (start-up, loading, the frames drawn before it, twice where a layer's memory is checked). The
+# capture's frame count comes from the refusal of too many slices.
 frames=$(env -u DISPLAY ./lumo "${options[@]}" --part 1/9999 --capture "$work/probe.mkv" 2>&1 |
     sed -n 's/.*cannot cut \([0-9]*\) frames.*/\1/p' || true)
 [ -n "$frames" ] || frames=9999
 start=$(date +%s.%N)
-env -u DISPLAY ./lumo "${options[@]}" --part "1/$frames" --capture "$work/one.mkv" 2> "$work/one.txt"
+env -u DISPLAY ./lumo "${options[@]}" --part "$(( (frames + 1) / 2 ))/$frames" --capture "$work/one.mkv" 2> "$work/one.txt"
 fixed=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
 
 declare -A slice_time join_time wall
