@@ -6,10 +6,12 @@
 #include "app/Capture.h"
 #include "app/Options.h"
 #include "app/Program.h"
+#include "platform/SessionBus.h"
 
 int runShow(uint32_t expectedScriptSum) { return runShow(expectedScriptSum, Options{}); }
 
 int runShow(uint32_t expectedScriptSum, const Options& options) {
+    platform::noSessionBusLaunch();
     const bool capturing = !options.capture.empty();
     if (capturing && !capture_run::prepare(options)) return 1;
     const auto program = std::make_unique<Program>();
