@@ -86,6 +86,7 @@ bool prepare(const Options& options) {
 int run(Program& program, const Options& options) {
     DemoEngine& show = program.engine;
     show.shaderLayers.fixedDate = true;   // two captures of a shader reading iDate stay the same
+    show.shaderLayers.framesOnGrid = true;   // a jump counts iFrame as a run from the start does
     int w = 0, h = 0;
     platform::windowSize(w, h);
     const float from = show.startTime;

@@ -209,7 +209,9 @@ void DemoEngine::positionAt(const FrameTime& at) {
             frame = n;
             stepFadersTo(double(n) / fps);
             sceneEngineAt(double(n) / fps);
+            shaderLayers.replayAt(n + 1);   // faded out by now: a later start counts anew
             playRecord(record);
+            shaderLayers.replayAt(n + 1);   // started by it: drawn first on the next frame
             ++due;
         }
     } else {
@@ -223,6 +225,7 @@ void DemoEngine::positionAt(const FrameTime& at) {
     }
     stepFadersTo(seconds);
     sceneEngineAt(seconds);
+    if (replayFps > 0) shaderLayers.landAt(std::lround(seconds * double(replayFps)));
     // Faders that have faded out are off, as the first frame of a run would leave them.
     for (int i = 0; i < SKIN_COUNT; ++i) {
         if (skinOn[i] && !skins[i].enabled()) skinOn[i] = false;

@@ -258,6 +258,28 @@ void ShaderLayers::resetToStart() {
         l.clearPending = true;
         l.clearLevel = 0;
         l.frames = 0;
+        l.startFrame = -1;
+        l.replayOn = false;
+    }
+}
+
+void ShaderLayers::replayAt(long frame) {
+    for (int i = 0; i < count_; ++i) {
+        Layer& l = layers_[i];
+        const bool on = l.fader.enabled();
+        if (on && !l.replayOn) l.startFrame = frame;   // a run draws it first on that frame
+        l.replayOn = on;
+    }
+}
+
+void ShaderLayers::landAt(long frame) {
+    for (int i = 0; i < count_; ++i) {
+        Layer& l = layers_[i];
+        if (l.replayOn && l.fader.enabled() && l.startFrame >= 0 && l.startFrame <= frame) {
+            l.frames = frame - l.startFrame;
+            l.wasOn = true;   // no new start at its next draw: the run's count goes on
+        }
+        l.replayOn = false;
     }
 }
 
@@ -275,7 +297,8 @@ int ShaderLayers::historyFrames() const {
     // Its last output and its count of frames are what a layer remembers of earlier frames.
     for (int i = 0; i < count_; ++i) {
         const Layer& l = layers_[i];
-        if (l.fader.enabled() && l.program.ok() && (l.readsPrevious || l.program.frame >= 0)) return kHistoryFrames;
+        if (l.fader.enabled() && l.program.ok() && (l.readsPrevious || (l.program.frame >= 0 && !framesOnGrid)))
+            return kHistoryFrames;
     }
     return 0;
 }

@@ -73,6 +73,11 @@ public:
     // Frames a jump draws first so that feedback (previous) holds what a run has: a layer reading
     // its own last output that is on asks for the most the show replays.
     int historyFrames() const;
+    // A capture's jump (frames on a grid): each layer's iFrame counts from the frame it started
+    // on in a run, not from the jump. replayAt(n): the events played so far, the layers that are
+    // on were on by frame n; landAt(n): the show draws frame n next.
+    void replayAt(long frame);
+    void landAt(long frame);
     // What the layers that are on remember (their last outputs): set to one grey `level` where
     // they start from after a jump, and read (RGBA) for comparing two starts.
     void seedPictures(float level);
@@ -97,6 +102,7 @@ public:
     void release();
 
     bool fixedDate = false;     // a capture: iDate is 2026-01-01 and the show's seconds
+    bool framesOnGrid = false;  // a capture: a jump sets iFrame (replayAt, landAt), so it asks no replay
     float mouse[4] = {0, 0, 0, 0};
     Watchdog watchdog;
     // How long a new program's first frames may take before the layer is dropped, and how long
@@ -131,6 +137,8 @@ private:
         bool clearPending = true; // a new start: both pictures emptied before drawing
         float clearLevel = 0;     // what they are emptied to: 0, or a capture's seed after a jump
         long frames = 0;          // drawn since the fader started
+        long startFrame = -1;     // a capture's jump: the frame the layer started on in a run
+        bool replayOn = false;    // the fader was on at the last replayAt
         int probation = 0;        // frames still drawn in strips, timed
         bool dropped = false;     // too slow: off for the rest of the load
         bool readsScene = false, readsAudio = false, readsPrevious = false;

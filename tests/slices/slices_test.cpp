@@ -93,6 +93,20 @@ void sceneSpeedTrack(std::string& script) {
 </demoproject>)");
 }
 
+// A shader layer that shows its iFrame (red: the count's low byte, green: the next), started at
+// 0.3 s over the shipped script's objects.
+const char* const kCountingShader =
+    "void mainImage(out vec4 c, in vec2 f) {\n"
+    "    c = vec4(float(iFrame % 256) / 255.0, float((iFrame / 256) % 256) / 255.0, 0.0, 1.0);\n}\n";
+void shaderCountingFrames(std::string& script) {
+    const size_t open = script.find('>', script.find("<engineDEMO")) + 1;
+    script.replace(open, script.find("</engineDEMO>") - open,
+                   R"(<FX type="2d" class="shader" name="count" start="0.3" end="900" fadein="1" fadeout="1" blendfunc="0" maxalpha="1.0"/>)");
+    script.replace(script.find("</engine2D>"), 11,
+                   R"(<object name="count" class="shader" file="fx/count.frag" z="20" fadein="1" fadeout="1"/>
+</engine2D>)");
+}
+
 struct SliceCase {
     const char* name;
     ScriptEdit edit;   // nullptr: the shipped show as it is
@@ -114,6 +128,7 @@ const SliceCase kSliceCases[] = {
     {"SceneSpeedTrack", sceneSpeedTrack, "--fps 5 --size 160x120 --from 30 --to 34", 20, false},
     {"ModuleShowUnderGlowSinceItsStart", moduleShowUnderGlow, "--fps 5 --size 160x120 --from 2 --to 6", 20, true},
     {"GlowOffAndOnAgain", glowOffAndOnAgain, "--fps 5 --size 160x120 --from 1 --to 4", 15, true},
+    {"ShaderCountingFrames", shaderCountingFrames, "--fps 5 --size 160x120 --from 2 --to 6", 20, false},
 };
 
 class SlicedCapture : public testing::TestWithParam<SliceCase> {};
@@ -126,6 +141,8 @@ class SlicedCapture : public testing::TestWithParam<SliceCase> {};
 TEST_P(SlicedCapture, FourSlicesJoinedAreTheCaptureInOneProcess) {
     const SliceCase& c = GetParam();
     ShowCopy show;
+    fs::create_directories(show.file("fx"));
+    testing_support::writeFile(show.file("fx/count.frag"), kCountingShader);
     std::string options = c.options;
     if (c.edit) {
         std::string script = testing_support::readFile(show.file("demotest.xml"));
@@ -147,6 +164,27 @@ TEST_P(SlicedCapture, FourSlicesJoinedAreTheCaptureInOneProcess) {
 
 INSTANTIATE_TEST_SUITE_P(Shows, SlicedCapture, testing::ValuesIn(kSliceCases),
                          [](const testing::TestParamInfo<SliceCase>& row) { return std::string(row.param.name); });
+
+// A capture that starts later counts a shader layer's iFrame as a capture from the start does
+// (from the frame the layer started on), without drawing the frames between.
+TEST(Slices, ACaptureFromATimeCountsIFrameAsOneFromTheStart) {
+    ShowCopy show;
+    fs::create_directories(show.file("fx"));
+    testing_support::writeFile(show.file("fx/count.frag"), kCountingShader);
+    std::string script = testing_support::readFile(show.file("demotest.xml"));
+    shaderCountingFrames(script);
+    testing_support::writeFile(show.file("edited.xml"), script);
+    const std::string lumo = "./lumo --lang en --script edited.xml --fps 5 --size 160x120 --to 3 ";
+    ASSERT_EQ(show.run(lumo + "--from 0 --capture start.mkv 2> start.txt"), 0) << testing_support::readFile(show.file("start.txt"));
+    ASSERT_EQ(show.run(lumo + "--from 2 --capture later.mkv 2> later.txt"), 0) << testing_support::readFile(show.file("later.txt"));
+    const Media start = readMedia(show.file("start.mkv")), later = readMedia(show.file("later.mkv"));
+    ASSERT_EQ(start.frames, 15);
+    ASSERT_EQ(later.frames, 5);
+    EXPECT_NE(start.frameHashes[10], start.frameHashes[11]) << "the count does not show";
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(later.frameHashes[size_t(i)], start.frameHashes[size_t(10 + i)]) << "frame " << 10 + i;
+    EXPECT_NE(testing_support::readFile(show.file("later.txt")).find("; 5 earlier frames drawn first"), std::string::npos)
+        << testing_support::readFile(show.file("later.txt"));
+}
 
 // The farm script: two slices as local processes, then as a job array and a join on a one-node
 // Slurm cluster started for the test (skipped, with the reason, where it cannot start). Both
