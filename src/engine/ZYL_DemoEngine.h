@@ -167,8 +167,8 @@ public:
     // What the layers remember of earlier frames (their pictures and trails, the shader layers'
     // last outputs) set to one grey `level` after a jump: 0 is black, as before a first frame.
     // Two captures' pre-draws from black and from white that end alike end as any history would.
-    // Only the layers of `layers` (a bit each) take `level`; the others are black.
-    void seedMemory(float level, uint64_t layers = ~uint64_t(0));
+    // Only the layers of `which` (a bit each) take `level`; the others are black.
+    void seedMemory(float level, uint64_t which = ~uint64_t(0));
     // Whether an event between the two music times (after the first, up to the second) may
     // switch a layer on or off (the layered mode, a layer, the glow).
     bool layersSwitchBetween(float afterMusicTime, float untilMusicTime) const;
