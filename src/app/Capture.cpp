@@ -142,8 +142,11 @@ int run(Program& program, const Options& options) {
     };
     // A slice draws nothing from before where the whole capture starts drawing: from there on it
     // is the whole capture's own run.
-    const int64_t earliest = options.parts > 0 ? whole.first - historyAt(whole.first) : 0;
-    int64_t history = std::min(historyAt(range.first), range.first - earliest);
+    const int64_t wholeHistory = options.parts > 0 ? historyAt(whole.first) : 0;
+    const int64_t earliest = options.parts > 0 ? whole.first - wholeHistory : 0;
+    // The first slice starts where the whole does: its history is the whole's, found once.
+    const int64_t ownHistory = options.parts > 0 && range.first == whole.first ? wholeHistory : historyAt(range.first);
+    int64_t history = std::min(ownHistory, range.first - earliest);
     // A picture that settles where its past leaves it (8-bit levels that stop a level apart as
     // they came from above or below) can remember beyond its fade, and a layer that is off keeps
     // what it last drew. A slice that does not start where the whole does draws its frames before
