@@ -43,11 +43,12 @@ int filesChecked(const CheckedScript& script) {
 int checkDocument(const char* path, CheckReport& report) {
     TiXmlDocument doc;
     std::string why;
-    if (!xml::loadFile(doc, path, &why)) {
+    xml::Fault fault;
+    if (!xml::loadFile(doc, path, &why, &fault)) {
         if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
             report.error(0, "cannot open the script: %s%s", why.rfind("is ", 0) == 0 ? "it " : "", why.c_str());
         else
-            report.error(doc.ErrorRow(), "not well-formed XML: %s (column %d)", doc.ErrorDesc(), doc.ErrorCol());
+            report.error(fault.row, "%s (column %d)", fault.said("not well-formed XML: ").c_str(), fault.column);
         return 0;
     }
     const TiXmlElement* project = doc.FirstChildElement("demoproject");

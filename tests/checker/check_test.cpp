@@ -423,8 +423,13 @@ TEST_F(CheckFixture, TheBuiltInKeysReachWhatTheirRowsSay) {
     }
 }
 
-// Whole files that are no script at all: one error each, on the line that shows it.
+// Whole files that are no script at all: one error each, on the line that shows it (a script
+// nested 200,000 deep is refused before the XML library recurses through it).
 TEST_F(CheckFixture, FilesThatAreNoScript) {
+    std::string deep = "<demoproject>\n<engineDEMO name=\"t\" loadactions=\"1\"/>\n";
+    for (int i = 0; i < 200000; ++i) deep += "<a>";
+    for (int i = 0; i < 200000; ++i) deep += "</a>";
+    deep += "</demoproject>\n";
     const struct {
         const char* text;
         const char* says;
@@ -434,6 +439,7 @@ TEST_F(CheckFixture, FilesThatAreNoScript) {
         {"<?xml version=\"1.0\" ?>\n<show>\n</show>\n", "the script has no <demoproject> element", 2},
         {"<demoproject>\n  <engine2D/>\n  <engine3D/>\n</demoproject>\n", "has no <engineDEMO> element", 1},
         {"\x01\x02\xff\xfe<<<>>>\n", "not well-formed XML", 1},
+        {deep.c_str(), "elements nested more than 256 deep", 3},
     };
     for (const auto& k : kCases) {
         const std::string path = writeScript(k.text);

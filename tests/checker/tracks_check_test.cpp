@@ -124,9 +124,11 @@ TEST_F(TracksCheck, EachFaultIsOneLineOfItsKindWhereItIs) {
     }
 }
 
-// The document: missing (the editor will write it), not a document, a document's own faults and
-// a track only it has that names nothing.
+// The document: missing (the editor will write it), not a document, nested past the readers'
+// bound, a document's own faults and a track only it has that names nothing.
 TEST_F(TracksCheck, TheDocumentsProblemsAreItsOwnFilesLines) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<track name=\"x\">";
     struct Case {
         const char* name;
         std::string document;
@@ -142,6 +144,8 @@ TEST_F(TracksCheck, TheDocumentsProblemsAreItsOwnFilesLines) {
         {"TrackOnlyThereNamesNothing",
          "<sync><tracks><track name=\"cam:nowhere.x\"><key row=\"0\" value=\"1\"/></track></tracks></sync>",
          "demotest.xml:20: error: ", "no camera of engine3D named 'nowhere'"},
+        {"NestedTooDeep", "<sync>\n<tracks>" + deep + "</tracks></sync>", "keys.rocket:2: error: ",
+         "elements nested more than 256 deep"},
     };
     for (const Case& c : cases) {
         std::remove(dir.file("keys.rocket").c_str());

@@ -43,8 +43,9 @@ bool readCopy(const char* fileName, Copy& copy, std::string& error) {
         return false;
     }
     copy.doc.SetValue(fileName);
-    if (!xml::parseText(copy.doc, copy.bytes.data(), copy.bytes.size())) {
-        error = located(fileName, copy.doc.ErrorRow(), copy.doc.ErrorDesc());
+    xml::Fault unread;
+    if (!xml::parseText(copy.doc, copy.bytes.data(), copy.bytes.size(), &unread)) {
+        error = located(fileName, unread.row, unread.text);
         return false;
     }
     int line = 0;

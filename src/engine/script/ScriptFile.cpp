@@ -13,11 +13,12 @@ namespace script {
 
 void loadOrDie(TiXmlDocument& doc, const char* fileName) {
     std::string why;
-    if (!xml::loadFile(doc, fileName, &why)) {
+    xml::Fault fault;
+    if (!xml::loadFile(doc, fileName, &why, &fault)) {
         if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
             platform::warn("script", "%s: %s", fileName ? fileName : "(no script named)", why.c_str());
         else
-            platform::warn("script", "%s:%d: error: %s", fileName, doc.ErrorRow(), doc.ErrorDesc());
+            platform::warn("script", "%s:%d: error: %s", fileName, fault.row, fault.text.c_str());
         platform::messageBox("Fatal Error :\n Script File information appears to be CORRUPT or INCORRECT",
                              "XML parser Error", platform::Buttons::Ok, platform::Icon::Information);
         platform::exitProcess(-1);

@@ -354,9 +354,11 @@ ReadResult readScript(const char* fileName, World& world, ModelCache* models) {
     ReadResult result;
     if (!startRead(fileName, world, result)) return result;
     TiXmlDocument doc;
-    if (!xml::loadFile(doc, fileName)) {
+    xml::Fault fault;
+    if (!xml::loadFile(doc, fileName, nullptr, &fault)) {
+        if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE) fault = {doc.ErrorRow(), doc.ErrorCol(), doc.ErrorDesc()};
         reportProblem(result.warnings, "cannot read \"%s\": %s (line %d, column %d); no 3D scenes", fileName,
-                      doc.ErrorDesc(), doc.ErrorRow(), doc.ErrorCol());
+                      fault.text.c_str(), fault.row, fault.column);
         return result;
     }
     return readDocument(fileName, doc, world, models);
@@ -366,9 +368,10 @@ ReadResult readScriptText(const char* fileName, const char* text, size_t size, W
     ReadResult result;
     if (!startRead(fileName, world, result)) return result;
     TiXmlDocument doc;
-    if (!text || !xml::parseText(doc, text, size)) {
+    xml::Fault fault;
+    if (!text || !xml::parseText(doc, text, size, &fault)) {
         reportProblem(result.warnings, "cannot read the text of \"%s\": %s (line %d, column %d); no 3D scenes",
-                      fileName, text ? doc.ErrorDesc() : "none given", doc.ErrorRow(), doc.ErrorCol());
+                      fileName, text ? fault.text.c_str() : "none given", fault.row, fault.column);
         return result;
     }
     return readDocument(fileName, doc, world, models);
