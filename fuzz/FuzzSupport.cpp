@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,9 +66,45 @@ std::vector<std::string> namesIn(const std::string& path) {
     return names;
 }
 
+// The show's folder's traps: what a hostile show ships for a reader or a save to fall into.
+struct Trap {
+    const char* name;
+    const char* linkTo;   // null: a FIFO
+};
+const Trap kTraps[] = {
+    {"pipe", nullptr},
+    {"zero", "/dev/zero"},
+    {"out", ".."},
+    {"here", "."},
+    {"keys.rocket.saving", "../victim/x"},       // a save's temporary, linking out
+    {"shot_0m00s000.png.part", "../victim/x"},   // a screenshot's temporary, linking out
+    {"recorded.rocket.saving", nullptr},         // a recording's temporary, a FIFO
+};
+
+bool isTrap(const std::string& name) {
+    for (const Trap& t : kTraps)
+        if (name == t.name) return true;
+    return false;
+}
+
+// Makes the traps a run removed (a save may remove a temporary it could not use) or replaced.
+void remakeTraps(const std::string& show) {
+    for (const Trap& t : kTraps) {
+        const std::string path = show + "/" + t.name;
+        struct stat st;
+        const bool there = lstat(path.c_str(), &st) == 0;
+        if (there && (t.linkTo ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode))) continue;
+        if (there) std::remove(path.c_str());
+        if (t.linkTo ? symlink(t.linkTo, path.c_str()) != 0 : mkfifo(path.c_str(), 0600) != 0) {
+            std::perror(path.c_str());
+            std::abort();
+        }
+    }
+}
+
 }  // namespace
 
-const std::string& enterShowFolder() {
+const std::string& showFolder() {
     static std::string show;
     if (show.empty()) {
         const std::string root = inputFolder();
@@ -82,27 +119,31 @@ const std::string& enterShowFolder() {
         writeBytes(show + "/base.jpg", jpeg.data(), jpeg.size());
         const std::vector<unsigned char> skin = skinFileBytes(jpeg, nullptr);
         writeBytes(show + "/skin.z2d", skin.data(), skin.size());
-        if (mkfifo((show + "/pipe").c_str(), 0600) != 0 || symlink("/dev/zero", (show + "/zero").c_str()) != 0 ||
-            symlink("..", (show + "/out").c_str()) != 0 || symlink(".", (show + "/here").c_str()) != 0) {
-            std::perror("fuzz: the show's folder");
-            std::abort();
-        }
+        remakeTraps(show);
     }
-    if (chdir(show.c_str()) != 0) std::abort();
     return show;
 }
 
+InShowFolder::InShowFolder() : before_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (before_ < 0 || chdir(showFolder().c_str()) != 0) std::abort();
+}
+
+InShowFolder::~InShowFolder() {
+    if (fchdir(before_) != 0) std::abort();
+    close(before_);
+}
+
 std::string writeShowInput(const uint8_t* data, size_t size, const char* name) {
-    writeBytes(enterShowFolder() + "/" + name, data, size);
+    writeBytes(showFolder() + "/" + name, data, size);
     return name;
 }
 
 void checkNothingOutsideChanged() {
     const std::string& root = inputFolder();
-    // What a run made inside (packed skins) goes, so that the folder stays small.
-    static const std::vector<std::string> kShow = {"base.jpg", "here", "out", "pipe", "skin.z2d", "zero"};
+    // What a run made inside (packed skins, saves) goes, so that the folder stays small.
     for (const std::string& name : namesIn(root + "/show"))
-        if (!std::binary_search(kShow.begin(), kShow.end(), name)) std::remove((root + "/show/" + name).c_str());
+        if (name != "base.jpg" && name != "skin.z2d" && !isTrap(name)) std::remove((root + "/show/" + name).c_str());
+    remakeTraps(root + "/show");
     static const std::vector<std::string> kRoot = {"show", "victim"}, kVictimFolder = {"x"};
     if (namesIn(root) != kRoot || namesIn(root + "/victim") != kVictimFolder) __builtin_trap();
     std::FILE* f = std::fopen((root + "/victim/x").c_str(), "rb");

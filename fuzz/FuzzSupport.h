@@ -21,12 +21,26 @@ struct ProgramEnded {
 // The input written to `name` in this process's own temporary folder; returns its path.
 std::string writeInput(const uint8_t* data, size_t size, const char* name);
 
-// A show's folder for the harnesses whose script names files: <temporary>/show, made once and
-// entered (it becomes the current directory, as the show's folder is). It holds what a hostile
-// name may reach for: a JPEG and a packed skin to name, a FIFO (pipe), a link to /dev/zero
-// (zero), a link leading out (out -> ..) and one staying in (here -> .); beside it, outside,
-// victim/x. Returns the folder's path.
-const std::string& enterShowFolder();
+// A show's folder for the harnesses whose script names files: <temporary>/show, made once. It
+// holds what a hostile name may reach for: a JPEG and a packed skin to name, a FIFO (pipe), a link
+// to /dev/zero (zero), a link leading out (out -> ..) and one staying in (here -> .), and where
+// the show's saves put their temporaries, what a shared show may ship there: keys.rocket.saving
+// and shot_0m00s000.png.part linking to the file outside, recorded.rocket.saving a FIFO; beside
+// it, outside, victim/x. Returns the folder's path.
+const std::string& showFolder();
+// The show's folder entered for one run (it becomes the current directory, as the show's folder
+// is), and the folder the process was in given back at the end: libFuzzer writes its corpus and
+// findings by the names it was given.
+class InShowFolder {
+public:
+    InShowFolder();
+    ~InShowFolder();
+    InShowFolder(const InShowFolder&) = delete;
+    InShowFolder& operator=(const InShowFolder&) = delete;
+
+private:
+    int before_;
+};
 // The input written into the show's folder under `name`; returns the name (relative).
 std::string writeShowInput(const uint8_t* data, size_t size, const char* name);
 // Traps when anything outside the show's folder was created or changed: the temporary folder

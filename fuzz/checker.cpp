@@ -6,6 +6,7 @@
 #include "checker/ScriptCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::InShowFolder inFolder;
     const std::string path = fuzz::writeShowInput(data, size, "demotest.xml");
     const checker::CheckCounts counts = checker::checkScriptFile(path.c_str(), nullptr);
     if (counts.errors < 0 || counts.warnings < 0) __builtin_trap();

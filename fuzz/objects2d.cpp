@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TiXmlElement* project = doc.FirstChildElement("demoproject");
     const TiXmlElement* section = project ? project->FirstChildElement("engine2D") : nullptr;
     if (!section) return 0;
-    fuzz::enterShowFolder();
+    const fuzz::InShowFolder inFolder;
     CheckingBuilder build;
     const int layers = readObjects2D(*section, 4096, build);
     if (layers < 0 || layers > LAYER_COUNT) __builtin_trap();

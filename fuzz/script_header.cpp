@@ -7,6 +7,7 @@
 #include "files/ShowFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const fuzz::InShowFolder inFolder;
     const std::string path = fuzz::writeShowInput(data, size, "demotest.xml");
     fuzz::FreshEach<DemoEngine> engine;
     try {

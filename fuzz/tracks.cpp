@@ -32,7 +32,7 @@ void checkSet(const tracks::TrackSet& set) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::enterShowFolder();
+    const fuzz::InShowFolder inFolder;
     tracks::TrackSet set;
     uint32_t rows = 0;
     std::vector<tracks::DocumentProblem> documentProblems;

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Sets everything up, builds the tests with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs the whole suite on a virtual display. Exits non-zero when anything fails.
+# and runs the whole suite on a virtual display. Before it, every fuzz harness (built with clang
+# in build/fuzz) runs a few seconds from its seeds: one that reaches nothing fails the run.
+# Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --fuzz
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_SANITIZE=ON >/dev/null
 cmake --build build/asan -j"$(nproc)"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_FUZZ=ON -DDEMO_TESTS=OFF >/dev/null
+cmake --build build/fuzz -j"$(nproc)" --target fuzz_all
+
+# The fuzz smoke first: it takes a minute, and a blind or failing harness ends the run here with
+# its own CTest summary as the last line; otherwise the last line is the suite's summary.
+(cd build/fuzz/fuzz && ctest -j2 --output-on-failure --timeout 300)
 
 xvfb_pid=""
 if [ -z "${DISPLAY:-}" ]; then
