@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "files/NewFile.h"
+
 namespace overlay {
 
 namespace {
@@ -44,25 +46,6 @@ ScreenshotResult failure(const std::string& path, const char* what) {
     return {false, path + ": " + what};
 }
 
-// Moves `from` to `to` unless `to` exists. A hard link refuses an existing name atomically;
-// where the file system has none, a check before the rename does.
-bool moveIfFree(const std::string& from, const std::string& to, bool& taken) {
-    taken = false;
-    if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return true;
-    }
-    if (errno == EEXIST) {
-        taken = true;
-        return false;
-    }
-    if (::access(to.c_str(), F_OK) == 0) {
-        taken = true;
-        return false;
-    }
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
 }  // namespace
 
 std::string screenshotName(float musicTime) {
@@ -88,9 +71,13 @@ ScreenshotResult saveScreenshot(const char* folder, float musicTime, int w, int 
         glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     }
 
-    const std::string temporary = first + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return failure(first, (std::string("cannot write: ") + std::strerror(errno)).c_str());
+    // A new file of a random name beside, given a free name at the end (files/NewFile.h): a
+    // link or a FIFO a shared show put under a shot's name is never written through.
+    files::NewFile file;
+    std::string error;
+    if (!file.create(first, error, files::NewFile::Target::Kept)) return {false, error};
+    std::FILE* stream = ::fdopen(::dup(file.fd()), "wb");
+    if (!stream) return failure(first, (std::string("cannot write: ") + std::strerror(errno)).c_str());
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
@@ -98,26 +85,20 @@ ScreenshotResult saveScreenshot(const char* folder, float musicTime, int w, int 
     image.height = png_uint_32(h);
     image.format = PNG_FORMAT_RGB;
     // GL's rows run bottom-up: a negative stride writes them top-down.
-    const bool written = png_image_write_to_stdio(&image, file, 0, pixels.data(),
+    const bool written = png_image_write_to_stdio(&image, stream, 0, pixels.data(),
                                                   -png_int_32(stride), nullptr) != 0;
-    const bool closed = std::fclose(file) == 0;
+    const bool closed = std::fclose(stream) == 0;
     if (!written || !closed) {
         const std::string why = written ? std::strerror(errno) : image.message;
-        std::remove(temporary.c_str());
-        return failure(temporary, why.c_str());
+        return failure(first, why.c_str());
     }
 
     for (int n = 1; n <= kMaxSuffix; ++n) {
         const std::string path = n == 1 ? first : base + "_" + std::to_string(n) + ".png";
         bool taken = false;
-        if (moveIfFree(temporary, path, taken)) return {true, path};
-        if (!taken) {
-            const std::string why = std::strerror(errno);
-            std::remove(temporary.c_str());
-            return failure(path, why.c_str());
-        }
+        if (file.commitNew(files::Folder::leafOf(path), taken, error)) return {true, path};
+        if (!taken) return {false, error};
     }
-    std::remove(temporary.c_str());
     return failure(first, "every name for this music time is taken");
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/NewFile.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 
@@ -90,30 +91,14 @@ void appendInt32(std::vector<unsigned char>& out, std::int32_t value) {
 }
 
 bool replaceFile(const char* tag, const std::string& path, const std::vector<unsigned char>& bytes) {
-    // A temporary of a name no file has (created exclusively: never an existing file, nor through
-    // a link), renamed over the final name, which is replaced and never written through.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(&temporary[0]);
-    if (fd < 0) {
-        platform::warn(tag, "cannot create a file beside %s: %s", path.c_str(), std::strerror(errno));
+    // A new file beside, renamed over the final name (files/NewFile.h): replaced, never written
+    // through a link.
+    std::string error;
+    if (!files::writeNewFile(path, bytes.data(), bytes.size(), error)) {
+        platform::warn(tag, "%s; the old file stays as it was", error.c_str());
         return false;
     }
-    ::fchmod(fd, 0644);   // a picture others may read, as a file made by fopen would be
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += std::size_t(n);
-    }
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        std::remove(temporary.c_str());
-        platform::warn(tag, "cannot write %s; the old file stays as it was", path.c_str());
-    }
-    return ok;
+    return true;
 }
 
 bool glContextCurrent() { return platform::currentContext() != nullptr; }
