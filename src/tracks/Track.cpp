@@ -35,6 +35,34 @@ size_t Track::setKey(const Key& key) {
     return moved;
 }
 
+void Track::setKeys(std::vector<Key> keys) {
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.row < b.row; });
+    // Of a run on one row the last read stays.
+    size_t kept = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (kept > 0 && keys[kept - 1].row == keys[i].row) keys[kept - 1] = keys[i];
+        else keys[kept++] = keys[i];
+    }
+    keys.resize(kept);
+    m_hint = 0;
+    if (m_keys.empty()) {
+        m_keys = std::move(keys);
+        return;
+    }
+    std::vector<Key> joined;
+    joined.reserve(m_keys.size() + keys.size());
+    size_t a = 0, b = 0;
+    while (a < m_keys.size() || b < keys.size()) {
+        if (b == keys.size() || (a < m_keys.size() && m_keys[a].row < keys[b].row)) {
+            joined.push_back(m_keys[a++]);
+        } else {
+            if (a < m_keys.size() && m_keys[a].row == keys[b].row) ++a;   // the new key replaces it
+            joined.push_back(keys[b++]);
+        }
+    }
+    m_keys = std::move(joined);
+}
+
 bool Track::deleteKey(uint32_t row, size_t* moved) {
     auto at = std::lower_bound(m_keys.begin(), m_keys.end(), row,
                                [](const Key& k, uint32_t r) { return k.row < r; });

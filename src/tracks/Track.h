@@ -46,6 +46,10 @@ public:
     // Returns the keys it moved to make room (0 when it replaced one or added the last): the
     // work it did, which a reader of many keys may bound.
     size_t setKey(const Key& key);
+    // Puts many keys at once, in n log n whatever their order (a file's keys): `keys` in the order
+    // read, sorted here; of keys on one row the last wins, over the track's own too, as setKey
+    // would have it one by one. The caller holds the bounds.
+    void setKeys(std::vector<Key> keys);
     // Removes the key on that row; false when there is none. `moved` gets the keys it moved.
     bool deleteKey(uint32_t row, size_t* moved = nullptr);
     bool hasKeyOn(uint32_t row) const;

@@ -1,6 +1,8 @@
 #include "tracks/TrackDocument.h"
 
 #include "files/ShowFolder.h"
+#include "tracks/KeyList.h"
+#include "tracks/StreamedDocument.h"
 #include "xml/XmlFile.h"
 
 #include <cerrno>
@@ -13,46 +15,6 @@ namespace {
 
 void say(std::vector<DocumentProblem>& problems, int line, bool error, std::string text) {
     problems.push_back({line, error, std::move(text)});
-}
-
-// A number attribute; false when it is missing or not a number.
-bool numberOf(const TiXmlElement& e, const char* name, double& value) {
-    const char* text = e.Attribute(name);
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text, &end);
-    while (end && (*end == ' ' || *end == '\t')) ++end;
-    return end && *end == '\0' && errno != ERANGE;
-}
-
-bool readKey(const TiXmlElement& e, Track& track, TrackSet& set, std::vector<DocumentProblem>& problems,
-             uint32_t& lastRow, bool& sawKey) {
-    double row = 0, value = 0, interpolation = 0;
-    if (!numberOf(e, "row", row) || !numberOf(e, "value", value)) {
-        say(problems, e.Row(), true, "a <key> needs numbers in row and value");
-        return false;
-    }
-    if (e.Attribute("interpolation") && !numberOf(e, "interpolation", interpolation)) interpolation = -1;
-    if (interpolation != int(interpolation)) interpolation = -1;
-    if (const char* why = keyProblem(row, value, int(interpolation))) {
-        say(problems, e.Row(), true, why);
-        return false;
-    }
-    if (track.keys().size() >= kMaxKeysPerTrack || !set.roomForKey()) {
-        say(problems, e.Row(), true, "too many keys (at most 262144 a track, 16777216 in all)");
-        return false;
-    }
-    const uint32_t r = uint32_t(row);
-    if (sawKey && r == lastRow)
-        say(problems, e.Row(), false, "two keys on row " + std::to_string(r) + ": the last is kept");
-    else if (sawKey && r < lastRow)
-        say(problems, e.Row(), false, "key on row " + std::to_string(r) + " comes after row " +
-                                          std::to_string(lastRow));
-    track.setKey({r, float(value), uint8_t(interpolation)});
-    lastRow = r;
-    sawKey = true;
-    return true;
 }
 
 // A name as an attribute's text: the five XML specials escaped, every other byte as it is (UTF-8
@@ -75,31 +37,39 @@ std::string attributeText(const std::string& name) {
 }  // namespace
 
 bool readKeys(const TiXmlElement& trackElement, Track& track, TrackSet& set, std::vector<DocumentProblem>& problems) {
-    bool ok = true;
-    uint32_t lastRow = 0;
-    bool sawKey = false;
+    KeyList keys(track, set);
     for (const TiXmlElement* k = trackElement.FirstChildElement("key"); k; k = k->NextSiblingElement("key"))
-        if (!readKey(*k, track, set, problems, lastRow, sawKey)) ok = false;
-    return ok;
+        keys.add(k->Attribute("row"), k->Attribute("value"), k->Attribute("interpolation"), k->Row(), problems);
+    return keys.finish(track, trackElement.Row(), problems);
 }
 
 bool readDocument(const char* text, size_t size, TrackSet& out, uint32_t& rows,
                   std::vector<DocumentProblem>& problems) {
     out.clear();
     rows = 0;
+    bool ok = true;
+    if (readStreamed(text, size, out, rows, problems, ok)) return ok;
+    // What the walk gave up on is the library's to read (and to say its fault in its words).
     TiXmlDocument doc;
-    if (!xml::parseText(doc, text, size)) {
-        say(problems, doc.ErrorRow(), true, std::string("not XML: ") + doc.ErrorDesc());
+    xml::Fault fault;
+    if (!xml::parseText(doc, text, size, &fault)) {
+        say(problems, fault.row, true, fault.said("not XML: "));
         return false;
     }
+    return readParsed(doc, out, rows, problems);
+}
+
+bool readParsed(const TiXmlDocument& doc, TrackSet& out, uint32_t& rows, std::vector<DocumentProblem>& problems) {
+    out.clear();
+    rows = 0;
+    bool ok = true;
     const TiXmlElement* sync = doc.RootElement();
     if (!sync || std::strcmp(sync->Value(), "sync") != 0) {
         say(problems, sync ? sync->Row() : 0, true, "not a sync-tracker document (its root is not <sync>)");
         return false;
     }
-    bool ok = true;
     double rowCount = 0;
-    if (numberOf(*sync, "rows", rowCount) && rowCount >= 0 && rowCount <= kMaxRow) rows = uint32_t(rowCount);
+    if (numberIn(sync->Attribute("rows"), rowCount) && rowCount >= 0 && rowCount <= kMaxRow) rows = uint32_t(rowCount);
     const TiXmlElement* list = sync->FirstChildElement("tracks");
     for (const TiXmlElement* t = list ? list->FirstChildElement() : nullptr; t; t = t->NextSiblingElement()) {
         if (std::strcmp(t->Value(), "track") != 0) continue;

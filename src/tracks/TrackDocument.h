@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class TiXmlDocument;
 class TiXmlElement;
 
 namespace tracks {
@@ -26,6 +27,10 @@ struct DocumentProblem {
 // refused); `problems` says each with its line.
 bool readDocument(const char* text, size_t size, TrackSet& out, uint32_t& rows,
                   std::vector<DocumentProblem>& problems);
+
+// readDocument's reading of a document the XML library has parsed (it reads most documents
+// without the library's nodes, the same way: see StreamedDocument.h).
+bool readParsed(const TiXmlDocument& doc, TrackSet& out, uint32_t& rows, std::vector<DocumentProblem>& problems);
 
 // Reads the <key row value interpolation> children of a <track> element into `track` (within
 // `set`'s bounds): a refused key is an error and is skipped; a key out of order or a second key

@@ -4,6 +4,9 @@
 #include "tracks/TrackDocument.h"
 #include "xml/XmlFile.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -73,17 +76,25 @@ void readDocumentFile(const Section& section, const std::string& folder, TrackSe
             continue;
         }
         target->clearKeys();
-        for (const Key& k : source.keys()) {
-            if (!out.roomForKey()) break;
-            target->setKey(k);
-        }
+        // The room is counted once a track: counting it a key cost the tracks' number each time.
+        const size_t room = kMaxKeysInAll - std::min(kMaxKeysInAll, out.keyCount());
+        const std::vector<Key>& keys = source.keys();
+        target->setKeys(std::vector<Key>(keys.begin(), keys.begin() + std::min(room, keys.size())));
     }
 }
 
-// A recording saved beside a script that names no tracks file, to be read as that file.
-bool recordingBeside(const std::string& folder) {
+// A recording saved beside a script that names no tracks file, to be read as that file. One that
+// is there but is not to be read (a link out of the folder) is said, never passed over in silence.
+bool recordingBeside(const std::string& folder, std::vector<SectionProblem>& problems) {
+    const std::string beside = folder.empty() || folder == "." ? std::string(kRecordedFile) : folder + "/" + kRecordedFile;
+    struct stat st {};
+    if (::lstat(beside.c_str(), &st) != 0) return false;
     const files::Resolved where = folder.empty() ? files::inShowFolder(kRecordedFile) : files::inFolder(folder, kRecordedFile);
-    return where.ok() && files::stampOf(where.path).size >= 0;
+    if (!where.ok()) {
+        say(problems, kRecordedFile, 0, true, where.error + ": the recording is not read");
+        return false;
+    }
+    return true;
 }
 
 void readSectionOnly(const TiXmlElement* root, const std::string& scriptName, TrackSet& out, Section& section,
@@ -129,7 +140,7 @@ void readSection(const TiXmlElement* root, const std::string& scriptName, TrackS
     out.clear();
     section = Section{};
     readSectionOnly(root, scriptName, out, section, problems);
-    if (section.file.empty() && recordingBeside(folder)) {
+    if (section.file.empty() && recordingBeside(folder, problems)) {
         section.file = kRecordedFile;
         section.fileLine = section.line;
         section.recorded = true;

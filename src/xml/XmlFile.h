@@ -42,9 +42,9 @@ inline Fault faultAt(const std::string& text, size_t at, std::string why) {
     return fault;
 }
 
-// Parses `size` bytes of XML text; false with the document's error set when it does not parse,
-// and then `*fault` says why (a text nested deeper than MAX_NESTING is refused unparsed).
-inline bool parseText(TiXmlDocument& doc, const char* data, size_t size, Fault* fault = nullptr) {
+// The text as the library reads a file: up to its first zero byte, line ends made "\n", then
+// PADDING zero bytes. `length` gets the length before the padding.
+inline std::string preparedText(const char* data, size_t size, size_t& length) {
     std::string text;
     text.reserve(size + PADDING);
     for (size_t i = 0; i < size && data[i] != '\0'; ++i) {
@@ -55,8 +55,16 @@ inline bool parseText(TiXmlDocument& doc, const char* data, size_t size, Fault* 
         text += '\n';
         if (i + 1 < size && data[i + 1] == '\n') ++i;
     }
-    const size_t length = text.size();
+    length = text.size();
     text.append(PADDING, '\0');
+    return text;
+}
+
+// Parses `size` bytes of XML text; false with the document's error set when it does not parse,
+// and then `*fault` says why (a text nested deeper than MAX_NESTING is refused unparsed).
+inline bool parseText(TiXmlDocument& doc, const char* data, size_t size, Fault* fault = nullptr) {
+    size_t length = 0;
+    std::string text = preparedText(data, size, length);
     doc.Clear();
     const TiXmlEncoding encoding = Nesting::encodingOf(text.c_str());
     const size_t deep = Nesting::tooDeepAt(text.c_str(), encoding);

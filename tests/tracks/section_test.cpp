@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "support/TestSupport.h"
@@ -82,6 +85,41 @@ TEST(TrackSection, ARecordingBesideAScriptThatNamesNoFileIsItsFile) {
         if (c.recorded) {
             EXPECT_FLOAT_EQ(set.find("fader")->value(0), 0.5f) << c.script;
         }
+    }
+}
+
+// A recording beside the script that is not one to read is said in a line naming it, never
+// passed over in silence: a link out of the folder, a FIFO (refused without waiting), a file
+// that is not XML. Without one there is nothing to say.
+TEST(TrackSection, ARecordingThatCannotBeReadIsSaid) {
+    const struct {
+        const char* name;
+        void (*make)(const std::string& path);
+        const char* says;   // "" for nothing
+    } kCases[] = {
+        {"none", [](const std::string&) {}, ""},
+        {"a link out", [](const std::string& p) { ASSERT_EQ(symlink("/etc/hostname", p.c_str()), 0); },
+         "recorded.rocket: error: recorded.rocket lies outside the show's folder"},
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "recorded.rocket: error: "},
+        {"not XML", [](const std::string& p) { testing_support::writeFile(p, "<sync><tracks>"); },
+         "recorded.rocket: error: not XML"},
+    };
+    for (const auto& c : kCases) {
+        testing_support::ScratchDir dir;
+        c.make(dir.file(tracks::kRecordedFile));
+        TiXmlDocument doc;
+        ASSERT_TRUE(xml::parseText(doc, "<demoproject/>", 14));
+        tracks::TrackSet set;
+        tracks::Section section;
+        std::vector<tracks::SectionProblem> problems;
+        tracks::readSection(doc.RootElement(), "demotest.xml", set, section, problems, dir.path());
+        EXPECT_EQ(set.size(), 0u) << c.name;
+        if (!*c.says) {
+            EXPECT_TRUE(problems.empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << c.name;
+        EXPECT_EQ(tracks::problemLine(problems[0]).rfind(c.says, 0), 0u) << c.name << ": " << tracks::problemLine(problems[0]);
     }
 }
 
