@@ -4,6 +4,7 @@
 #include <glslang/Public/ShaderLang.h>
 
 #include "shaders/GlslVersion.h"
+#include "shaders/MacroBudget.h"
 #include "shaders/ShaderSource.h"
 
 namespace shaders {
@@ -33,6 +34,11 @@ OfflineResult compileOffline(const std::string& fileText, const std::string& fil
     if (!glslangReady()) {
         result.errors = 1;
         result.messages = file + ": error: the shader compiler (glslang) could not start\n";
+        return result;
+    }
+    result.messages = expansionMessage(fileText, file);
+    if (!result.messages.empty()) {
+        result.errors = 1;
         return result;
     }
     std::string log;

@@ -3,6 +3,7 @@
 
 #include <GL/glext.h>
 
+#include "shaders/MacroBudget.h"
 #include "shaders/ShaderSource.h"
 
 namespace shaders {
@@ -44,6 +45,11 @@ GLuint compile(GLenum kind, const std::string& source, std::string& log) {
 
 Program buildProgram(const std::string& fileText, const std::string& file, std::string& messages) {
     Program p;
+    const std::string refused = expansionMessage(fileText, file);
+    if (!refused.empty()) {   // the driver expands macros in full, with no bound of its own
+        messages += refused;
+        return p;
+    }
     int errors = 0, warnings = 0;
     std::string log;
     const GLuint vertex = compile(GL_VERTEX_SHADER, kVertexSource, log);

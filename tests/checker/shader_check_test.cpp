@@ -46,6 +46,24 @@ TEST(ShaderCheck, CompilesEveryShaderAtItsOwnLines) {
     EXPECT_EQ(c.counts.errors, 6) << c.text;
 }
 
+// Forty doubling macros (1.5 KB that expand to 2^40 tokens) are one error at the line of their use,
+// found before glslang expands them (gigabytes and minutes otherwise).
+TEST(ShaderCheck, AMacroBombIsOneLineAtItsUse) {
+    testing_support::ScratchDir dir;
+    std::string bomb = "#define A0 1.0\n";
+    for (int i = 1; i <= 40; ++i)
+        bomb += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + "+A" + std::to_string(i - 1) + ")\n";
+    bomb += "void mainImage(out vec4 c, in vec2 f) {\n    c = vec4(A40);\n}\n";
+    testing_support::writeFile(dir.file("bomb.frag"), bomb);
+    testing_support::writeFile(
+        dir.file("s.xml"), script("<object name=\"bomb\" class=\"shader\" file=\"bomb.frag\" z=\"20\"/>\n",
+                                  "<FX type=\"2d\" class=\"shader\" name=\"bomb\" start=\"0\" end=\"1\"/>\n"));
+    const Checked c = runChecker(dir.file("s.xml"));
+    EXPECT_NE(c.text.find("bomb.frag:43: error: its macros expand to more than 250000 tokens"), std::string::npos)
+        << c.text;
+    EXPECT_EQ(c.counts.errors, 1) << c.text;
+}
+
 TEST(ShaderCheck, ACleanShaderShowHasNoProblems) {
     const Checked c = runChecker(std::string(DEMO_STAGE_DIR) + "/shaders/demotest.xml");
     EXPECT_EQ(c.counts.errors, 0) << c.text;

@@ -182,6 +182,30 @@ TEST_F(ShaderLayerTest, CompileErrorsAtTheFilesLines) {
     expectPixel(1, 1, {0, 255, 0}, 0);
 }
 
+// Macros that expand past the bound never reach the driver (which would expand them in full):
+// one line at their use, on load and on a reload, and the layer is left out or plays on.
+TEST_F(ShaderLayerTest, AMacroBombIsOneLineOnLoadAndReload) {
+    std::string bomb = "#define A0 1.0\n";
+    for (int i = 1; i <= 40; ++i)
+        bomb += "#define A" + std::to_string(i) + " (A" + std::to_string(i - 1) + "+A" + std::to_string(i - 1) + ")\n";
+    bomb += "void mainImage(out vec4 c, in vec2 f) {\n    c = vec4(A40);\n}\n";
+    testing::internal::CaptureStderr();
+    load(bomb);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("a.frag:43: error: its macros expand to more than 250000 tokens", 0), 0u) << said;
+    EXPECT_FALSE(layers.hasProgram(0));
+
+    load("void mainImage(out vec4 c, in vec2 f) { c = vec4(1.0, 0.0, 0.0, 1.0); }\n");
+    testing_support::writeFile(dir.file("a.frag"), bomb);
+    std::string error;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(layers.reloadChanged(error));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(error.rfind("a.frag:43: error: its macros expand", 0), 0u) << error;
+    drawFrame();
+    expectPixel(1, 1, {255, 0, 0}, 0);
+}
+
 // Author mode: a save is read at once; a broken one says so and the last good program plays on.
 TEST_F(ShaderLayerTest, ReloadKeepsTheLastGoodProgram) {
     load("void mainImage(out vec4 c, in vec2 f) { c = vec4(1.0, 0.0, 0.0, 1.0); }\n");
