@@ -10,7 +10,7 @@ namespace control {
 
 const BuiltInAddress kBuiltInAddresses[] = {
     {"/lumo/seek", InputKind::Seek, "seconds of music (a number)"},
-    {"/lumo/pause", InputKind::Pause, "1 pauses, 0 plays on"},
+    {"/lumo/pause", InputKind::Pause, "1 pauses, 0 plays on", true},
     {"/lumo/speed", InputKind::Speed, "playback speed, author mode (0.25 to 2, the nearest step)"},
     {"/lumo/row", InputKind::Row, "a tracks' row to seek to"},
 };
@@ -68,7 +68,7 @@ bool readMessage(const uint8_t* data, size_t size, const ControlMap& map, InputQ
 
     for (const BuiltInAddress& b : kBuiltInAddresses)
         if (std::strcmp(b.path, path) == 0) {
-            if (!numeric) return false;
+            if (!numeric || (b.onlyZeroOrOne && value != 0 && value != 1)) return false;
             return queue.push({b.kind, nullptr, value}), true;
         }
     const OscControl* control = map.findOsc(path);

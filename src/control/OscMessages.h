@@ -22,6 +22,7 @@ struct BuiltInAddress {
     const char* path;
     InputKind kind;
     const char* takes;                     // for --help-like lists and the README
+    bool onlyZeroOrOne = false;            // a switch: any other number is a malformed message
 };
 extern const BuiltInAddress kBuiltInAddresses[];
 extern const int kBuiltInAddressCount;

@@ -108,6 +108,8 @@ TEST_F(ControlTest, MalformedPacketsAreDroppedAndCounted) {
         std::vector<uint8_t>(control::kMaxPacketBytes + 4, 0),   // oversized
         oscMessage("/lumo/white", "s"),                      // a track's message without a number
         oscMessage("/lumo/seek"),                            // a built-in address without a number
+        oscMessage("/lumo/pause", "i", {7}),                 // a switch takes 0 or 1 only
+        oscMessage("/lumo/pause", "f", {0.5}),
         nan,                                                 // not a number
         deep,                                                // bundles too deep
         {'#', 'b', 'u', 'n', 'd', 'l', 'e', 0, 0, 0, 0, 0},   // a bundle without its time tag
