@@ -41,37 +41,55 @@ kind=mkv
 case "$out" in *.png|*.PNG) kind=png ;; esac
 slices="$out.slices"
 mkdir -p "$slices"
-rm -f "$slices"/part-*.status "$slices"/join.status
+rm -f "$slices"/part-*.status "$slices"/join.status "$slices"/join.log
 
-# One slice: its time and status into part-K.status ("STATUS SECONDS").
-cat > "$slices/slice.sh" <<SLICE
-#!/usr/bin/env bash
-k="\${1:-\${SLURM_ARRAY_TASK_ID:?}}"
+# Every value a job needs, written as bash words (printf %q): a folder, --out or --lumo with
+# spaces, quotes, $(…), ; or newlines stays data on every node. The jobs' own lines are fixed text.
+job_values() {
+    printf 'show=%q lumo=%q out=%q slices=%q parts=%q kind=%q\n' "$show" "$lumo" "$out" "$slices" "$parts" "$kind"
+    printf 'options=('
+    [ $# -gt 0 ] && printf ' %q' "$@"
+    printf ' )\n'
+}
+# One slice (its number from the command line or Slurm's array): its log, and its time and status
+# into part-K.status ("STATUS SECONDS").
+{
+    echo '#!/usr/bin/env bash'
+    job_values "$@"
+    cat <<'SLICE'
+k="${1:-${SLURM_ARRAY_TASK_ID:?}}"
+exec > "$slices/part-$k.log" 2>&1
 cd "$show" || exit 1
-start=\$(date +%s.%N)
+start=$(date +%s.%N)
 status=0
-env -u DISPLAY "$lumo" $(printf '%q ' "$@") --part "\$k/$parts" --capture "$slices/part-\$k.$kind" || status=\$?
-awk -v s="\$status" -v a="\$start" -v b="\$(date +%s.%N)" 'BEGIN { printf "%d %.1f\\n", s, b - a }' > "$slices/part-\$k.status"
-exit \$status
+env -u DISPLAY "$lumo" "${options[@]}" --part "$k/$parts" --capture "$slices/part-$k.$kind" || status=$?
+awk -v s="$status" -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%d %.1f\n", s, b - a }' > "$slices/part-$k.status"
+exit $status
 SLICE
-# The join, in order; its status into join.status.
-parts_list=""
-for k in $(seq 1 "$parts"); do parts_list="$parts_list $(printf '%q' "$slices/part-$k.$kind")"; done
-cat > "$slices/join.sh" <<JOIN
-#!/usr/bin/env bash
+} > "$slices/slice.sh"
+# The join, in order; its log, and its status into join.status.
+{
+    echo '#!/usr/bin/env bash'
+    job_values "$@"
+    cat <<'JOIN'
+exec >> "$slices/join.log" 2>&1
+pieces=()
+for k in $(seq 1 "$parts"); do pieces+=("$slices/part-$k.$kind"); done
 status=0
-"$lumo" --join $(printf '%q' "$out") $parts_list || status=\$?
-echo "\$status" > "$slices/join.status"
-exit \$status
+"$lumo" --join "$out" "${pieces[@]}" || status=$?
+echo "$status" > "$slices/join.status"
+exit $status
 JOIN
+} > "$slices/join.sh"
 chmod +x "$slices/slice.sh" "$slices/join.sh"
 
 started=$(date +%s)
 if [ "$local_only" = 0 ] && command -v sbatch > /dev/null; then
-    array=$(sbatch --parsable --job-name=lumo-slices --array="1-$parts" --output="$slices/part-%a.log" \
+    # The jobs write their own logs: Slurm would read a % in the folder's name as a pattern.
+    array=$(sbatch --parsable --job-name=lumo-slices --array="1-$parts" --output=/dev/null \
         --chdir="$show" "$slices/slice.sh")
     array="${array%%;*}"
-    join=$(sbatch --parsable --job-name=lumo-join --dependency="afterok:$array" --output="$slices/join.log" \
+    join=$(sbatch --parsable --job-name=lumo-join --dependency="afterok:$array" --output=/dev/null \
         --chdir="$show" "$slices/join.sh")
     join="${join%%;*}"
     echo "capture-farm: slices are job array $array, the join job $join"
@@ -86,9 +104,9 @@ if [ "$local_only" = 0 ] && command -v sbatch > /dev/null; then
     done
 else
     cores=$(nproc)
-    seq 1 "$parts" | xargs -P "$cores" -I{} bash -c '"$0" {} > "$1/part-{}.log" 2>&1' "$slices/slice.sh" "$slices" || true
+    seq 1 "$parts" | xargs -P "$cores" -n 1 "$slices/slice.sh" || true
     if ! grep -qv '^0 ' "$slices"/part-*.status 2> /dev/null; then
-        "$slices/join.sh" 2> "$slices/join.log" || true
+        "$slices/join.sh" || true
     fi
 fi
 
