@@ -4,6 +4,7 @@
 
 #include "app/AuthorMode.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "engine/script/SaveTarget.h"
 #include "files/ShowFolder.h"
 #include "platform/Log.h"
 #include "tracks/TrackDocument.h"
@@ -35,8 +36,8 @@ void SyncLink::syncSave() {
     const tracks::TrackSet& set = engine_.tracks;
     for (size_t i = 0; i < set.size(); ++i)
         if (!set.at(i).keys().empty()) rows = std::max(rows, set.at(i).keys().back().row + 1);
-    std::string error;
-    if (!tracks::saveDocument(name, set, rows, error)) {
+    std::string error = script::keysTargetFault(engine_.scriptFile, name);
+    if (!error.empty() || !tracks::saveDocument(name, set, rows, error)) {
         platform::warn("sync", "the keys were not saved: %s", error.c_str());
         return;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ZYL_DemoEngine.h"
+#include "engine/script/SaveTarget.h"
 #include "platform/Log.h"
 #include "tracks/TrackDocument.h"
 #include "tracks/TrackSection.h"
@@ -48,8 +49,8 @@ bool Recorder::stop(DemoEngine& engine, std::string& said) {
     for (size_t index : recorded_)
         if (index < engine.tracks.size()) engine.tracks.at(index).clearLive();   // the keys play now
     const std::string file = recordingFile(engine);
-    std::string error;
-    if (!tracks::saveDocument(file, engine.tracks, rows, error)) {
+    std::string error = script::keysTargetFault(engine.scriptFile, file);
+    if (!error.empty() || !tracks::saveDocument(file, engine.tracks, rows, error)) {
         said = "recording stopped, " + std::to_string(keys_) + " keys kept but not saved: " + error;
         return false;
     }

@@ -1,6 +1,7 @@
 #include "tracks/TrackDocument.h"
 
 #include "files/ShowFolder.h"
+#include "files/NewFile.h"
 #include "tracks/KeyList.h"
 #include "tracks/StreamedDocument.h"
 #include "xml/XmlFile.h"
@@ -115,21 +116,9 @@ bool saveDocument(const std::string& name, const TrackSet& tracks, uint32_t rows
         error = name + ": " + where.error;
         return false;
     }
-    const std::string text = documentText(tracks, rows);
-    const std::string beside = where.path + ".saving";
-    std::FILE* f = std::fopen(beside.c_str(), "wb");
-    if (!f) {
-        error = beside + ": cannot be written: " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(beside.c_str(), where.path.c_str()) != 0) {
-        error = where.path + ": cannot be written: " + std::strerror(errno);
-        std::remove(beside.c_str());
-        return false;
-    }
-    return true;
+    // Written under a new name beside it and renamed over it (files/NewFile.h): never through
+    // a link or into a FIFO a shared show put there.
+    return files::writeNewFile(where.path, documentText(tracks, rows), error);
 }
 
 }  // namespace tracks

@@ -3,6 +3,7 @@
 // the author's jump, pauses and resumes the author's clock, tells its row while it plays, and
 // saves the keys where the script's <tracks> says (or beside the script) for the editor to open.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -174,6 +175,58 @@ TEST_F(SyncLinkTest, TheShowsOwnSaveIsNoEditToReloadFor) {
     EXPECT_EQ(said.find("read again"), std::string::npos) << said;
     EXPECT_EQ(program->engine.showsLoaded, loads);
     EXPECT_TRUE(program->sync->client().connected());
+}
+
+// A shared show's traps around the editor's save: links and a FIFO at the name the save once
+// wrote beside the document, a link as the document, the script or the music named as the
+// tracks' file. The keys are saved, or refused with a line; nothing outside is written, no
+// file the show reads is replaced, and nothing waits on the FIFO.
+TEST_F(SyncLinkTest, ASaveIsNeverWrittenThroughALinkNorOverAFileTheShowReads) {
+    testing_support::ScratchDir outside;
+    const std::string victim = outside.file("bashrc");
+    start();
+    ASSERT_EQ(mkdir("sub", 0700), 0);
+    program->engine.tracks.add("free");
+    program->engine.tracks.at(0).setKey({4, 1.0f, 1});
+    const std::string music = testing_support::readFile("tune.wav");
+    struct Case {
+        const char* name;
+        const char* tracksFile;
+        void (*prepare)(const std::string& victim);
+        const char* refusal;   // null: saved
+    } cases[] = {
+        {"a link at the old temporary's name", "",
+         [](const std::string& v) { ASSERT_EQ(symlink(v.c_str(), "demotest.rocket.saving"), 0); }, nullptr},
+        {"a FIFO at the old temporary's name", "",
+         [](const std::string&) { ASSERT_EQ(mkfifo("demotest.rocket.saving", 0600), 0); }, nullptr},
+        {"a link out as the document", "keys.rocket",
+         [](const std::string& v) { ASSERT_EQ(symlink(v.c_str(), "keys.rocket"), 0); }, "outside the show's folder"},
+        {"a link to the music as the document", "keys.rocket",
+         [](const std::string&) { ASSERT_EQ(symlink("tune.wav", "keys.rocket"), 0); },
+         "keys.rocket: the script names it at line 3"},
+        {"the script", "demotest.xml", [](const std::string&) {}, "demotest.xml: the show reads it as its script"},
+        {"the music", "tune.wav", [](const std::string&) {}, "the script names it at line 3"},
+        {"the music by another spelling", "sub/../tune.wav", [](const std::string&) {}, "music=\"tune.wav\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"demotest.rocket", "demotest.rocket.saving", "keys.rocket"}) unlink(name);
+        testing_support::writeFile(victim, "the user's own");
+        c.prepare(victim);
+        program->engine.tracksFile = c.tracksFile;
+        testing::internal::CaptureStderr();
+        program->sync->syncSave();
+        const std::string said = testing::internal::GetCapturedStderr();
+        if (c.refusal) {
+            EXPECT_NE(said.find("the keys were not saved"), std::string::npos) << said;
+            EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
+        } else {
+            EXPECT_NE(testing_support::readFile("demotest.rocket").find("row=\"4\""), std::string::npos) << said;
+        }
+        EXPECT_EQ(testing_support::readFile(victim), "the user's own");
+        EXPECT_EQ(testing_support::readFile("demotest.xml"), kScript);
+        EXPECT_EQ(testing_support::readFile("tune.wav"), music);
+    }
 }
 
 }  // namespace

@@ -82,4 +82,45 @@ TEST_F(ControlTest, LiveValuesReachingTracksThroughAPassAreRecordedAtTheShowsRow
     EXPECT_NE(testing_support::readFile("show.rocket").find("2d:white.alpha"), std::string::npos);
 }
 
+// A shared show's traps around the recording's file: a link at the name the save once wrote
+// beside it, a link as the file, the script named as the tracks' file. The recording is saved,
+// or refused with a line, and nothing outside is written nor the script replaced.
+TEST_F(ControlTest, ARecordingIsNeverWrittenThroughALinkNorOverTheScript) {
+    testing_support::ScratchDir outside;
+    const std::string victim = outside.file("bashrc");
+    struct Case {
+        const char* name;
+        const char* tracksFile;
+        const char* linkAt;    // a link to the victim under this name, or null
+        const char* refusal;   // null: saved
+    } cases[] = {
+        {"a link at the old temporary's name", "", "recorded.rocket.saving", nullptr},
+        {"a link out as the file", "", "recorded.rocket", "recorded.rocket lies outside the show's folder"},
+        {"the script as the tracks' file", "demotest.xml", nullptr, "demotest.xml: the show reads it as its script"},
+        {"the script by another spelling", "./demotest.xml", nullptr, "as its script"},
+    };
+    load();
+    const std::string script = testing_support::readFile("demotest.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::writeFile(victim, "the user's own");
+        unlink("recorded.rocket");
+        unlink("recorded.rocket.saving");
+        if (c.linkAt) {
+            ASSERT_EQ(symlink(victim.c_str(), c.linkAt), 0);
+        }
+        engine->tracksFile = c.tracksFile;
+        control::Recorder recorder;
+        recorder.arm();
+        ASSERT_TRUE(recorder.note(engine->tracks, size_t(engine->tracks.indexOf("pad")), 1, Feel::Button, 2));
+        std::string said;
+        EXPECT_EQ(recorder.stop(*engine, said), c.refusal == nullptr) << said;
+        if (c.refusal) {
+            EXPECT_NE(said.find(c.refusal), std::string::npos) << said;
+        }
+        EXPECT_EQ(testing_support::readFile(victim), "the user's own");
+        EXPECT_EQ(testing_support::readFile("demotest.xml"), script);
+    }
+}
+
 }  // namespace
