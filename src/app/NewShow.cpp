@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
+#include "files/NewFile.h"
 #include "files/ShowFolder.h"
 
 namespace {
@@ -36,10 +36,15 @@ const StarterFile kStarterFiles[] = {
 // The loading picture and the font are not copied: a show folder without its own uses the
 // program's.
 
-// 1 for a folder that is not there, 0 for an empty folder, -1 for anything else.
-int emptiness(const std::string& path) {
+// 1 for a folder that is not there, 0 for an empty folder, -1 for anything else (`why` says
+// what, when the name cannot be looked at).
+int emptiness(const std::string& path, std::string& why) {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? 1 : -1;
+    if (lstat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) return 1;
+        why = errno == ENAMETOOLONG ? "the path is too long" : std::strerror(errno);
+        return -1;
+    }
     if (!S_ISDIR(st.st_mode)) return -1;
     DIR* dir = opendir(path.c_str());
     if (!dir) return -1;
@@ -59,14 +64,14 @@ bool makeParents(const std::string& path) {
     return true;
 }
 
-bool copyFile(const std::string& from, const std::string& to, uint64_t expected) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    if (!in || !out) return false;
-    out << in.rdbuf();
-    out.close();
-    struct stat st {};
-    return out.good() && stat(to.c_str(), &st) == 0 && uint64_t(st.st_size) == expected;
+// The program's own file into the new show, by the one writer of files (files/NewFile.h).
+bool copyFile(const std::string& from, const std::string& to, uint64_t maxBytes, std::string& error) {
+    std::string bytes;
+    if (!files::readRegularFile(from, maxBytes, bytes, error)) {
+        error = from + ": " + error;
+        return false;
+    }
+    return files::writeNewFile(to, bytes, error);
 }
 
 void removeTree(const std::string& path) {
@@ -96,8 +101,12 @@ bool fillStarter(const std::string& work) {
             return false;
         }
         const std::string to = work + "/" + f.inShow;
-        if (!makeParents(to) || !copyFile(from, to, size)) {
+        if (!makeParents(to)) {
             std::fprintf(stderr, "lumo: --new: cannot write %s: %s\n", to.c_str(), std::strerror(errno));
+            return false;
+        }
+        if (!copyFile(from, to, size, error)) {
+            std::fprintf(stderr, "lumo: --new: %s\n", error.c_str());
             return false;
         }
     }
@@ -113,7 +122,12 @@ int makeNewShow(const char* folder) {
         std::fprintf(stderr, "lumo: --new needs the name of a folder for the show (see lumo --help)\n");
         return 2;
     }
-    const int state = emptiness(dir);
+    std::string why;
+    const int state = emptiness(dir, why);
+    if (state < 0 && !why.empty()) {
+        std::fprintf(stderr, "lumo: --new: %s: %s: give another (see lumo --help)\n", dir.c_str(), why.c_str());
+        return 2;
+    }
     if (state < 0) {
         std::fprintf(stderr, "lumo: --new: %s is there and is not an empty folder: give a new one (see lumo --help)\n",
                      dir.c_str());
