@@ -346,9 +346,9 @@ std::vector<std::string> problemsSaying(const author::AuthorState& state, const 
     return found;
 }
 
-// Every reload runs the checker: its errors and warnings (an entry out of order among them, and
-// a save that no longer parses) are what the panel shows, until a save mends them; F3 hides
-// and shows the panel.
+// Every reload runs the checker: its errors and warnings (an entry out of order among them, a
+// save that no longer parses or nests past the readers' bound) are what the panel shows, until
+// a save mends them; F3 hides and shows the panel.
 TEST(AuthorReload, EveryReloadIsCheckedAndItsProblemsKept) {
     ASSERT_TRUE(testing_support::ensureGlWindow());
     testing_support::ScratchDir dir;
@@ -368,9 +368,15 @@ TEST(AuthorReload, EveryReloadIsCheckedAndItsProblemsKept) {
     };
     std::string broken = timeline("3");
     broken.replace(broken.find("</engine2D>"), 11, "</engineX>");
+    std::string deep = timeline("3");   // refused before the XML library recurses through it
+    std::string nested;
+    for (int i = 0; i < 100000; ++i) nested += "<a>";
+    for (int i = 0; i < 100000; ++i) nested += "</a>";
+    deep.insert(deep.find("</engine2D>"), nested);
     const Save saves[] = {
         {"an entry out of order", timeline("3"), "before the entry on line 5", {"6 warning"}},
         {"a save that does not parse", broken, "not well-formed XML", {"10 error"}},
+        {"a save nested 100,000 deep", deep, "elements nested more than 256 deep", {"10 error"}},
         {"an unknown flash", timeline("8", "whit"),
          "no flash of the script is called 'whit'", {"6 error"}},
         {"mended", timeline("8"), "before the entry", {}},
