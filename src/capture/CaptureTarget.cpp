@@ -119,20 +119,57 @@ bool anyFrameOf(const std::string& pattern) {
     return false;
 }
 
+// What a file of each container begins with, at `at`: how an existing target is known for a
+// capture's before it is replaced.
+struct Signature {
+    const char* muxer;
+    size_t at;
+    const char* bytes;
+    size_t size;
+};
+const Signature kSignatures[] = {
+    {"mp4", 4, "ftyp", 4},
+    {"matroska", 0, "\x1A\x45\xDF\xA3", 4},
+    {"image2", 0, "\x89PNG\r\n\x1A\n", 8},
+    {"wav", 8, "WAVE", 4},
+};
+
+// Makes `part` beside `target` exclusively. 0, EEXIST when the name is taken, else -1 with `error`.
+int createPart(std::shared_ptr<files::NewFile>& file, const std::string& target, const std::string& part,
+               std::string& error) {
+    file = std::make_shared<files::NewFile>();
+    bool taken = false;
+    if (file->createAs(target, files::Folder::leafOf(part), taken, error)) return 0;
+    file.reset();
+    return taken ? EEXIST : -1;
+}
+
 // One try at a tag: the parts are free (and the files among them created). EEXIST when one is
-// taken, another errno when the folder cannot be written.
-int tryParts(CaptureTarget& t, int tag) {
+// taken, -1 (with `error`) when the folder cannot be written.
+int tryParts(CaptureTarget& t, int tag, std::string& error) {
     t.videoPart = partName(t.video, tag);
     t.audioPart = t.audio.empty() ? std::string() : partName(t.audio, tag);
+    t.videoFile.reset();
+    t.audioFile.reset();
     if (t.sequence && anyFrameOf(t.videoPart)) return EEXIST;
     if (!t.sequence)
-        if (const int failed = createExclusive(t.videoPart)) return failed;
+        if (const int failed = createPart(t.videoFile, t.video, t.videoPart, error)) return failed;
     if (!t.audioPart.empty())
-        if (const int failed = createExclusive(t.audioPart)) {
-            if (!t.sequence) ::unlink(t.videoPart.c_str());
+        if (const int failed = createPart(t.audioFile, t.audio, t.audioPart, error)) {
+            t.videoFile.reset();   // removes the part just made
             return failed;
         }
     return 0;
+}
+
+// A target of the kind written, or none: else the words that refuse it.
+bool checkReplaceable(const std::string& path, const char* muxer, std::string& error) {
+    files::Folder folder;
+    if (!folder.open(files::Folder::folderOf(path), error)) return false;
+    const std::string fault = replaceFault(folder, files::Folder::leafOf(path), muxer);
+    if (fault.empty()) return true;
+    error = path + " " + fault + "; remove it or name another file";
+    return false;
 }
 
 bool isNumberPattern(const std::string& path) {
@@ -237,24 +274,36 @@ std::string kindsInWords() {
 }
 
 bool reserveParts(CaptureTarget& target, std::string& error) {
+    target.frames.reset();
+    if (!target.sequence && !checkReplaceable(target.video, target.kind->muxer, error)) return false;
+    if (!target.audio.empty() && !checkReplaceable(target.audio, target.kind->audioMuxer, error)) return false;
+    if (target.sequence) {
+        target.frames = std::make_shared<files::Folder>();
+        if (!target.frames->open(files::Folder::folderOf(target.video), error)) return false;
+    }
     for (int tag = 0; tag < PART_TAGS; ++tag) {
-        const int failed = tryParts(target, tag);
+        const int failed = tryParts(target, tag, error);
         if (failed == 0) return true;
-        if (failed != EEXIST) {
-            error = "cannot write " + target.videoPart + " (" + std::strerror(failed) + ")";
-            return false;
-        }
+        if (failed != EEXIST) return false;
     }
     error = "every name from " + partName(target.video) + " to " + partName(target.video, PART_TAGS - 1) +
             " is taken; remove the old ones";
     return false;
 }
 
-int createExclusive(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
-    ::close(fd);
-    return 0;
+std::string replaceFault(const files::Folder& folder, const std::string& leaf, const char* muxer) {
+    const std::string refusal = folder.refusalAt(leaf);
+    if (!refusal.empty()) return refusal + ", not a file";
+    char start[16] = {};
+    const long got = folder.readStart(leaf, start, sizeof start);
+    if (got <= 0) return {};   // nothing there, or an empty file
+    for (const Signature& s : kSignatures)
+        if (std::strcmp(s.muxer, muxer) == 0)
+            return size_t(got) >= s.at + s.size && std::memcmp(start + s.at, s.bytes, s.size) == 0
+                       ? std::string()
+                       : "is there and is not a " + std::string(std::strcmp(muxer, "image2") == 0 ? "png" : muxer) +
+                             " file a capture writes";
+    return {};
 }
 
 bool fromCurrentFolder(const std::string& path, std::string& absolute, std::string& error) {

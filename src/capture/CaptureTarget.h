@@ -8,10 +8,15 @@
 // Frames are numbered from 0, the index of the frame written. Every file is first written
 // beside its final name with ".part" before the extension (".part-1", ".part-2" … where a file
 // of that name exists: no existing file is ever written over) and renamed when the capture
-// finishes.
+// finishes. Every file is made by files/NewFile.h in its folder, opened once; FFmpeg is handed
+// our descriptors and opens no name. An existing target is replaced only when it is a file of
+// the kind the capture writes (or empty): any other file there is refused, kept as it was.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "files/NewFile.h"
 
 namespace capture {
 
@@ -39,6 +44,10 @@ struct CaptureTarget {
     std::string audio;         // final name of the sequence's sound file, else empty
     std::string audioPart;
     std::string folderToMake;  // a folder named with a trailing slash that does not exist yet
+    // Made by reserveParts: the single file's and the sound file's parts, being written; the
+    // folder a sequence's frames are made and renamed in.
+    std::shared_ptr<files::NewFile> videoFile, audioFile;
+    std::shared_ptr<files::Folder> frames;
 };
 
 // The lossless kinds, for messages: ".mkv (lossless FFV1 + FLAC) or .png (…)".
@@ -52,13 +61,17 @@ std::string kindsInWords();
 bool chooseTarget(const std::string& path, CaptureTarget& target, std::string& error);
 
 // Settles the part names on ones no file has: the single file's part and the sound file's are
-// created here, empty and exclusively; a sequence's frame pattern is one none of whose names
-// exists in its folder (its frames are created exclusively as they come). False, with `error`,
-// when the folder cannot be written or no free name is found.
+// created here, empty and exclusively (target.videoFile, target.audioFile); a sequence's frame
+// pattern is one none of whose names exists in its folder (its frames are created exclusively
+// as they come, in target.frames). False, with `error`, when the folder cannot be written, no
+// free name is found, or a target is there that must not be replaced (a link, a FIFO, a folder,
+// a file that is not of the kind written).
 bool reserveParts(CaptureTarget& target, std::string& error);
 
-// Creates `path` empty, only where no file of that name exists (O_EXCL). 0, or the errno.
-int createExclusive(const std::string& path);
+// Why the file `leaf` of `folder` must not be replaced by a file `muxer` writes (libavformat's
+// name: "matroska", "wav" ...): it is no regular file, or holds something else. Empty when it
+// may: nothing there, an empty file, or one whose first bytes are of that kind.
+std::string replaceFault(const files::Folder& folder, const std::string& leaf, const char* muxer);
 
 // `path` as the command line named it, made absolute against the current folder (start-up then
 // enters the show's folder). False, with `error`, when the current folder cannot be known.

@@ -44,6 +44,7 @@ extern "C" {
     X(av_get_pix_fmt) \
     X(av_interleaved_write_frame) \
     X(av_log_set_level) \
+    X(av_malloc) \
     X(av_packet_alloc) \
     X(av_packet_free) \
     X(av_packet_rescale_ts) \
@@ -71,8 +72,9 @@ extern "C" {
     X(avformat_new_stream) \
     X(avformat_open_input) \
     X(avformat_write_header) \
-    X(avio_closep) \
-    X(avio_open) \
+    X(avio_alloc_context) \
+    X(avio_context_free) \
+    X(avio_flush) \
     X(swr_alloc_set_opts2) \
     X(swr_convert) \
     X(swr_free) \
@@ -126,6 +128,7 @@ const Calls& calls();
 #define av_get_pix_fmt capture::ffmpeg::calls().av_get_pix_fmt
 #define av_interleaved_write_frame capture::ffmpeg::calls().av_interleaved_write_frame
 #define av_log_set_level capture::ffmpeg::calls().av_log_set_level
+#define av_malloc capture::ffmpeg::calls().av_malloc
 #define av_packet_alloc capture::ffmpeg::calls().av_packet_alloc
 #define av_packet_free capture::ffmpeg::calls().av_packet_free
 #define av_packet_rescale_ts capture::ffmpeg::calls().av_packet_rescale_ts
@@ -153,8 +156,9 @@ const Calls& calls();
 #define avformat_new_stream capture::ffmpeg::calls().avformat_new_stream
 #define avformat_open_input capture::ffmpeg::calls().avformat_open_input
 #define avformat_write_header capture::ffmpeg::calls().avformat_write_header
-#define avio_closep capture::ffmpeg::calls().avio_closep
-#define avio_open capture::ffmpeg::calls().avio_open
+#define avio_alloc_context capture::ffmpeg::calls().avio_alloc_context
+#define avio_context_free capture::ffmpeg::calls().avio_context_free
+#define avio_flush capture::ffmpeg::calls().avio_flush
 #define swr_alloc_set_opts2 capture::ffmpeg::calls().swr_alloc_set_opts2
 #define swr_convert capture::ffmpeg::calls().swr_convert
 #define swr_free capture::ffmpeg::calls().swr_free

@@ -2,11 +2,13 @@
 
 #include "capture/FfmpegCalls.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "capture/FileIo.h"
 #include "capture/ProgressLine.h"
 #include "capture/SliceReader.h"
 #include "capture/StreamEncoder.h"
@@ -76,18 +78,13 @@ void describeJoinedFlac(AVCodecParameters* par, int64_t samples) {
     std::fill(info + 18, info + 34, uint8_t(0));
 }
 
-// The output's part name, reserved, deleted unless kept.
+// The output's part, reserved and written through our descriptor (removed unless committed).
 struct OutputFile {
     CaptureTarget target;
-    bool reserved = false, kept = false;
-    ~OutputFile() {
-        std::error_code ec;
-        if (reserved && !kept) std::filesystem::remove(target.videoPart, ec);
-    }
 };
 
 void closeOutput(AVFormatContext* file) {
-    avio_closep(&file->pb);
+    closeIo(file->pb);
     avformat_free_context(file);
 }
 
@@ -101,7 +98,6 @@ bool copyPackets(const std::string& output, Slices& slices, ProgressLine* progre
         result.error = "Cannot join into \"" + output + "\": " + why + ".";
         return false;
     }
-    out.reserved = true;
     const auto fail = [&](const std::string& text) {
         if (result.error.empty()) result.error = text;
         return false;
@@ -110,7 +106,7 @@ bool copyPackets(const std::string& output, Slices& slices, ProgressLine* progre
     if (avformat_alloc_output_context2(&file, nullptr, "matroska", out.target.videoPart.c_str()) < 0 || !file)
         return fail("Cannot join into \"" + output + "\": no matroska muxer.");
     const std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owner(file, closeOutput);
-    file->flags |= AVFMT_FLAG_BITEXACT;
+    file->flags |= AVFMT_FLAG_BITEXACT | AVFMT_FLAG_CUSTOM_IO;
     const int64_t totalSamples = samplesBetween(tag.whole.first, tag.whole.end, tag.fps, tag.rate);
     AVStream* streams[2] = {};
     for (int s = 0; s < 2; ++s) {
@@ -122,8 +118,9 @@ bool copyPackets(const std::string& output, Slices& slices, ProgressLine* progre
         streams[s]->time_base = s == 0 ? AVRational{1, tag.fps} : AVRational{1, tag.rate};
     }
     describeJoinedFlac(streams[1]->codecpar, totalSamples);
-    int status = avio_open(&file->pb, out.target.videoPart.c_str(), AVIO_FLAG_WRITE);
-    if (status >= 0) status = avformat_write_header(file, nullptr);
+    file->pb = ioOnFile(out.target.videoFile->fd());
+    if (!file->pb) return fail("out of memory");
+    int status = avformat_write_header(file, nullptr);
     if (status < 0) return fail("Cannot join into \"" + output + "\": " + avErrorText(status) + ".");
 
     AVPacket* packet = av_packet_alloc();
@@ -186,12 +183,9 @@ bool copyPackets(const std::string& output, Slices& slices, ProgressLine* progre
         if (samples != samplesWanted) return fail(shortText(*slice, "samples of sound", samples, samplesWanted));
     }
     status = av_write_trailer(file);
-    if (status < 0 || avio_closep(&file->pb) < 0)
+    if (status < 0 || closeIo(file->pb) < 0)
         return fail("Cannot join into \"" + output + "\": the file could not be written.");
-    std::error_code ec;
-    std::filesystem::rename(out.target.videoPart, out.target.video, ec);
-    if (ec) return fail("Cannot join into \"" + output + "\": " + ec.message() + ".");
-    out.kept = true;
+    if (!out.target.videoFile->commit(why)) return fail("Cannot join into \"" + output + "\": " + why + ".");
     result.frames = framesDone;
     result.copied = true;
     result.written = out.target.video;
@@ -247,6 +241,33 @@ bool encodeOnce(const std::string& output, Slices& slices, ProgressLine* progres
     return true;
 }
 
+// The files a capture's name stands for: its single file, or its first frame and its sound.
+std::vector<std::string> filesOf(const CaptureTarget& t) {
+    if (!t.sequence) return {t.video};
+    std::vector<std::string> names{frameName(t.video, 0)};
+    if (!t.audio.empty()) names.push_back(t.audio);
+    return names;
+}
+
+// The slice the output is (by device and inode: another spelling or a link does not hide it),
+// which the join would replace while reading it; empty when it is none.
+std::string sliceOutputIs(const CaptureTarget& output, const std::vector<std::string>& parts) {
+    for (const std::string& out : filesOf(output)) {
+        struct stat o {};
+        if (::stat(out.c_str(), &o) != 0) continue;
+        for (const std::string& part : parts) {
+            CaptureTarget t;
+            std::string why;
+            if (!chooseTarget(part, t, why)) continue;
+            for (const std::string& name : filesOf(t)) {
+                struct stat p {};
+                if (::stat(name.c_str(), &p) == 0 && p.st_dev == o.st_dev && p.st_ino == o.st_ino) return part;
+            }
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 JoinResult joinSlices(const std::string& output, const std::vector<std::string>& parts, ProgressLine* progress) {
@@ -262,6 +283,12 @@ JoinResult joinSlices(const std::string& output, const std::vector<std::string>&
     std::string why;
     if (!chooseTarget(output, target, why)) {
         result.error = why;
+        return result;
+    }
+    const std::string same = sliceOutputIs(target, parts);
+    if (!same.empty()) {
+        result.error = "Cannot join into \"" + output + "\": it is the slice " + same +
+                       ", which the join reads; name another output.";
         return result;
     }
     const bool copy = !target.sequence && std::string(target.kind->name) == "mkv" &&

@@ -2,12 +2,31 @@
 
 #include "capture/FfmpegCalls.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 
 #include "capture/StreamEncoder.h"
 
 namespace capture {
+
+namespace {
+
+// Why `path` cannot be read as a slice's file: missing, or no regular file (a FIFO is never
+// opened: reading one would wait for a writer). Empty when it is a regular file.
+std::string notAFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "is missing" : std::strerror(errno);
+    if (S_ISREG(st.st_mode)) return {};
+    if (S_ISDIR(st.st_mode)) return "is a folder, not a slice's file";
+    if (S_ISFIFO(st.st_mode)) return "is a FIFO, not a slice's file";
+    if (S_ISSOCK(st.st_mode)) return "is a socket, not a slice's file";
+    return "is a device, not a slice's file";
+}
+
+}  // namespace
 
 SliceStream::~SliceStream() {
     avcodec_free_context(&decoder);
@@ -70,13 +89,14 @@ bool SliceReader::open(const std::string& name) {
     if (!target_.kind->lossless) return fail("not a slice: a slice is " + losslessKindsInWords());
     // The file that holds the sound holds the tag.
     const std::string& tagged = target_.sequence ? target_.audio : target_.video;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(tagged, ec)) return fail(tagged + " is missing");
+    const std::string tagFault = notAFile(tagged);
+    if (!tagFault.empty()) return fail(tagged + " " + tagFault);
     if (!audio_.open(tagged, false, false, why)) return fail(tagged + ": " + why);
     const AVDictionaryEntry* comment = av_dict_get(audio_.file->metadata, "comment", nullptr, 0);
     if (!comment || !tag_.read(comment->value)) return fail("not a slice of a capture (no slice tag in " + tagged + ")");
-    if (target_.sequence && !std::filesystem::is_regular_file(frameName(target_.video, 0), ec) && tag_.frames.count() > 0)
-        return fail(frameName(target_.video, 0) + " is missing");
+    const std::string firstFrame = target_.sequence ? frameName(target_.video, 0) : std::string();
+    if (target_.sequence && tag_.frames.count() > 0 && !notAFile(firstFrame).empty())
+        return fail(firstFrame + " " + notAFile(firstFrame));
     if (!video_.open(target_.video, target_.sequence, true, why)) return fail(target_.video + ": " + why);
     return true;
 }

@@ -2,10 +2,14 @@
 
 #include "capture/FfmpegCalls.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "capture/CaptureTarget.h"
+#include "capture/FileIo.h"
 #include "capture/StreamEncoder.h"
 
 namespace capture {
@@ -29,7 +33,7 @@ struct VideoWriter::Impl {
     int64_t olderRemoved = 0;     // frames of an earlier, longer sequence removed by finish()
     bool madeFolder = false;
     bool partsReserved = false;   // the part names are ours: only then are they deleted
-    int (*defaultOpen)(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) = nullptr;
+    bool frameWriteFailed = false;
 
     AVFormatContext* videoFile = nullptr;
     AVFormatContext* audioFile = nullptr;  // the same as videoFile unless the sound has a file of its own
@@ -51,9 +55,12 @@ struct VideoWriter::Impl {
         return false;
     }
 
-    // What a muxer opens for writing (a sequence's frames) is created new, never over a file.
+    // What a muxer opens for writing (a sequence's frames) is created new in the frames' folder,
+    // never over a file, and handed over as our descriptor.
     static int openNewFile(AVFormatContext* s, AVIOContext** pb, const char* url, int flags, AVDictionary** options);
-    bool openFile(AVFormatContext*& file, const char* muxer, const std::string& name);
+    static int closeNewFile(AVFormatContext* s, AVIOContext* pb);
+    bool openFile(AVFormatContext*& file, const char* muxer, const std::string& name, files::NewFile* into);
+    bool placeFrames(std::string& why);
     void removeOlderFrames();
     bool openVideo(int fps);
     bool openAudio(int rate);
@@ -64,25 +71,39 @@ struct VideoWriter::Impl {
 };
 
 int VideoWriter::Impl::openNewFile(AVFormatContext* s, AVIOContext** pb, const char* url, int flags,
-                                   AVDictionary** options) {
+                                   AVDictionary**) {
     Impl& w = *static_cast<Impl*>(s->opaque);
-    if (flags & AVIO_FLAG_WRITE) {
-        if (const int failed = createExclusive(url)) return AVERROR(failed);
-        ++w.framesMade;
-    }
-    return w.defaultOpen(s, pb, url, flags, options);
+    if (!(flags & AVIO_FLAG_WRITE) || !w.target.frames) return AVERROR(EPERM);
+    const int fd = w.target.frames->createNew(files::Folder::leafOf(url));
+    if (fd < 0) return AVERROR(errno);
+    ++w.framesMade;
+    *pb = ioOnFile(fd);
+    if (*pb) return 0;
+    ::close(fd);
+    return AVERROR(ENOMEM);
 }
 
-bool VideoWriter::Impl::openFile(AVFormatContext*& file, const char* muxer, const std::string& name) {
+int VideoWriter::Impl::closeNewFile(AVFormatContext* s, AVIOContext* pb) {
+    Impl& w = *static_cast<Impl*>(s->opaque);
+    const int fd = fileOfIo(pb);
+    int status = closeIo(pb);
+    if (::close(fd) != 0 && status >= 0) status = AVERROR(errno);
+    if (status < 0) w.frameWriteFailed = true;
+    return status;
+}
+
+bool VideoWriter::Impl::openFile(AVFormatContext*& file, const char* muxer, const std::string& name,
+                                 files::NewFile* into) {
     int status = avformat_alloc_output_context2(&file, nullptr, muxer, name.c_str());
     if (status < 0 || !file) return fail("the " + std::string(muxer) + " container is missing");
-    file->flags |= AVFMT_FLAG_BITEXACT;
+    file->flags |= AVFMT_FLAG_BITEXACT | AVFMT_FLAG_CUSTOM_IO;
     file->opaque = this;
-    defaultOpen = file->io_open;
     file->io_open = openNewFile;
+    file->io_close2 = closeNewFile;
     if (!(file->oformat->flags & AVFMT_NOFILE)) {
-        status = avio_open(&file->pb, name.c_str(), AVIO_FLAG_WRITE);
-        if (status < 0) return fail(avErrorText(status));
+        if (!into) return fail("no file was made for " + name);
+        file->pb = ioOnFile(into->fd());
+        if (!file->pb) return fail("out of memory");
     }
     return true;
 }
@@ -173,7 +194,7 @@ bool VideoWriter::Impl::closeFiles(bool complete) {
             audioFile = nullptr;
             continue;
         }
-        if ((*file)->pb && avio_closep(&(*file)->pb) < 0 && complete) ok = fail("the file could not be closed");
+        if (closeIo((*file)->pb) < 0 && complete) ok = fail("the file could not be written");
         avformat_free_context(*file);
         *file = nullptr;
     }
@@ -181,23 +202,44 @@ bool VideoWriter::Impl::closeFiles(bool complete) {
 }
 
 void VideoWriter::Impl::removeParts() {
+    if (partsReserved && target.sequence && target.frames)
+        for (int64_t i = 0; i < framesMade; ++i) target.frames->remove(files::Folder::leafOf(frameName(target.videoPart, i)));
+    target.videoFile.reset();   // an uncommitted part is removed with it
+    target.audioFile.reset();
     std::error_code ec;
-    if (partsReserved && target.sequence)
-        for (int64_t i = 0; i < framesMade; ++i) std::filesystem::remove(frameName(target.videoPart, i), ec);
-    if (partsReserved && !target.sequence) std::filesystem::remove(target.videoPart, ec);
-    if (partsReserved && !target.audioPart.empty()) std::filesystem::remove(target.audioPart, ec);
     if (madeFolder) std::filesystem::remove(target.folderToMake, ec);  // only when empty
 }
 
-// A sequence over an earlier, longer one of the same name: the earlier frames after the last new
-// one would pass for part of it. Removed while they run on without a gap (regular files only).
-void VideoWriter::Impl::removeOlderFrames() {
-    for (int64_t i = frames;; ++i) {
+// Every frame's final name checked first (a link, a FIFO, a folder or a file that is no PNG
+// there is refused), then the frames renamed to them.
+bool VideoWriter::Impl::placeFrames(std::string& why) {
+    const files::Folder& folder = *target.frames;
+    for (int64_t i = 0; i < frames; ++i) {
         const std::string name = frameName(target.video, i);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(name, ec)) ||
-            !std::filesystem::remove(name, ec))
+        const std::string fault = replaceFault(folder, files::Folder::leafOf(name), target.kind->muxer);
+        if (!fault.empty()) {
+            why = name + " " + fault;
+            return false;
+        }
+    }
+    for (int64_t i = 0; i < frames; ++i)
+        if (!folder.replace(files::Folder::leafOf(frameName(target.videoPart, i)),
+                            files::Folder::leafOf(frameName(target.video, i)), why))
+            return false;
+    return true;
+}
+
+// A sequence over an earlier, longer one of the same name: the earlier frames after the last new
+// one would pass for part of it. Removed while they run on without a gap (PNG files only).
+void VideoWriter::Impl::removeOlderFrames() {
+    const files::Folder& folder = *target.frames;
+    for (int64_t i = frames;; ++i) {
+        const std::string leaf = files::Folder::leafOf(frameName(target.video, i));
+        char start[8];
+        if (!folder.refusalAt(leaf).empty() || folder.readStart(leaf, start, sizeof start) <= 0 ||
+            !replaceFault(folder, leaf, target.kind->muxer).empty())
             return;
+        folder.remove(leaf);
         ++olderRemoved;
     }
 }
@@ -262,9 +304,10 @@ bool VideoWriter::start(const std::string& path, int width, int height, int fps,
     if (!reserveParts(w.target, why)) return w.fail(why);
     w.partsReserved = true;
     const OutputKind& kind = *w.target.kind;
-    if (!w.openFile(w.videoFile, kind.muxer, w.target.videoPart)) return false;
+    if (!w.openFile(w.videoFile, kind.muxer, w.target.videoPart, w.target.videoFile.get())) return false;
     w.audioFile = w.videoFile;
-    if (audioSampleRate > 0 && kind.audioMuxer && !w.openFile(w.audioFile, kind.audioMuxer, w.target.audioPart))
+    if (audioSampleRate > 0 && kind.audioMuxer &&
+        !w.openFile(w.audioFile, kind.audioMuxer, w.target.audioPart, w.target.audioFile.get()))
         return false;
     if (!w.openVideo(fps) || (audioSampleRate > 0 && !w.openAudio(audioSampleRate))) return false;
 
@@ -290,6 +333,7 @@ bool VideoWriter::writeFrame(const uint8_t* rgba, bool bottomUp) {
     picture->pts = w.frames;
     std::string why;
     if (!w.video.send(picture, why)) return w.fail(why);
+    if (w.frameWriteFailed) return w.fail("a frame could not be written");
     ++w.frames;
     return true;
 }
@@ -316,24 +360,20 @@ bool VideoWriter::writeAudio(const int16_t* interleaved, int frames) {
 bool VideoWriter::finish() {
     Impl& w = *impl_;
     if (w.state == State::Closed) return false;
-    if (w.state == State::Failed || !w.closeFiles(true)) {
+    if (w.state == State::Failed || !w.closeFiles(true) || (w.frameWriteFailed && !w.fail("a frame could not be written"))) {
         abort();
         return false;
     }
-    std::error_code ec;
-    if (w.target.sequence) {
-        for (int64_t i = 0; i < w.frames && !ec; ++i)
-            std::filesystem::rename(frameName(w.target.videoPart, i), frameName(w.target.video, i), ec);
-        if (!ec && !w.target.audio.empty()) std::filesystem::rename(w.target.audioPart, w.target.audio, ec);
-    } else {
-        std::filesystem::rename(w.target.videoPart, w.target.video, ec);
-    }
-    if (!ec && w.target.sequence) w.removeOlderFrames();
-    if (ec) {
-        w.fail("could not give the file its name (" + ec.message() + ")");
+    std::string why;
+    const bool named = w.target.sequence
+                           ? w.placeFrames(why) && (!w.target.audioFile || w.target.audioFile->commit(why))
+                           : w.target.videoFile->commit(why);
+    if (!named) {
+        w.fail(why);
         abort();
         return false;
     }
+    if (w.target.sequence) w.removeOlderFrames();
     w.release();
     w.state = State::Closed;
     return true;

@@ -3,6 +3,9 @@
 // written in one go; and every kind of bad slice refused by name, nothing left behind.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -137,6 +140,12 @@ TEST(JoinSlices, RefusesABadSliceByNameAndLeavesNothing) {
          "s1.mkv: not a slice of a capture"},
         {"no file", [](Joined& j, std::vector<std::string>&) { std::filesystem::remove(j.slices[0]); },
          "s1.mkv is missing"},
+        {"a FIFO",
+         [](Joined& j, std::vector<std::string>&) {
+             std::filesystem::remove(j.slices[0]);
+             mkfifo(j.slices[0].c_str(), 0600);
+         },
+         "s1.mkv is a FIFO, not a slice's file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,5 +160,26 @@ TEST(JoinSlices, RefusesABadSliceByNameAndLeavesNothing) {
                 if (entry.path().filename().string().rfind("joined", 0) == 0) left.push_back(entry.path().string());
             EXPECT_TRUE(left.empty()) << left[0];
         }
+    }
+}
+
+// The output is one of the slices, by its name or by another (a hard link): refused before
+// anything is read or written, every slice left as it was.
+TEST(JoinSlices, TheOutputIsNoneOfTheSlices) {
+    Joined j("mkv");
+    ASSERT_EQ(link(j.slices[1].c_str(), j.dir.file("other.mkv").c_str()), 0);
+    std::vector<std::string> before;
+    for (const std::string& slice : j.slices) before.push_back(testing_support::readFile(slice));
+    const struct {
+        std::string output, said;
+    } cases[] = {
+        {j.slices[0], "it is the slice " + j.slices[0]},
+        {j.dir.file("other.mkv"), "it is the slice " + j.slices[1]},
+    };
+    for (const auto& c : cases) {
+        // --join s1.mkv s1.mkv s2.mkv ...
+        const capture::JoinResult r = capture::joinSlices(c.output, j.slices, nullptr);
+        EXPECT_NE(r.error.find(c.said), std::string::npos) << r.error;
+        for (size_t i = 0; i < j.slices.size(); ++i) EXPECT_EQ(testing_support::readFile(j.slices[i]), before[i]);
     }
 }

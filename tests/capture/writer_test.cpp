@@ -6,6 +6,9 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -290,4 +293,60 @@ TEST(VideoWriter, ASequenceOverALongerOneRemovesItsLaterFrames) {
     }
     EXPECT_EQ(filesIn(dir.path()),
               (std::vector<std::string>{"shot-000000.png", "shot-000001.png", "shot-000009.png", "shot.wav"}));
+}
+
+// What stands where the capture goes: a link, a FIFO, a folder or a file that is no capture is
+// refused with a line naming it and kept as it was (nothing written through a link, nothing
+// waiting on the FIFO); an empty file and an earlier capture are replaced. A sequence's frames
+// are looked at when they get their names.
+TEST(VideoWriter, WhatStandsAtTheTargetDecides) {
+    struct Case {
+        const char* path;
+        const char* existing;   // the name that stands there
+        void (*make)(const std::string& at, const std::string& victim);
+        const char* says;       // null: the capture is written
+    };
+    const auto link = [](const std::string& at, const std::string& victim) { symlink(victim.c_str(), at.c_str()); };
+    const auto fifo = [](const std::string& at, const std::string&) { mkfifo(at.c_str(), 0600); };
+    const auto folder = [](const std::string& at, const std::string&) { mkdir(at.c_str(), 0700); };
+    const auto notes = [](const std::string& at, const std::string&) { testing_support::writeFile(at, "my notes"); };
+    const auto empty = [](const std::string& at, const std::string&) { testing_support::writeFile(at, ""); };
+    const auto capture = [](const std::string& at, const std::string&) {
+        std::string error;
+        Show earlier;
+        earlier.frames = 2;
+        writeShow(at, earlier, error);
+    };
+    const Case cases[] = {
+        {"show.mkv", "show.mkv", link, "show.mkv is a symbolic link, not a file"},
+        {"show.mkv", "show.mkv", fifo, "show.mkv is a FIFO, not a file"},
+        {"shot.png", "shot-000001.png", folder, "shot-000001.png is a folder, not a file"},
+        {"show.mkv", "show.mkv", notes, "show.mkv is there and is not a matroska file"},
+        {"show.mp4", "show.mp4", notes, "show.mp4 is there and is not a mp4 file"},
+        {"shot.png", "shot.wav", notes, "shot.wav is there and is not a wav file"},
+        {"shot.png", "shot-000001.png", link, "shot-000001.png is a symbolic link, not a file"},
+        {"shot.png", "shot-000001.png", notes, "shot-000001.png is there and is not a png file"},
+        {"show.mkv", "show.mkv", empty, nullptr},
+        {"show.mkv", "show.mkv", capture, nullptr},
+        {"show.mp4", "show.mp4", capture, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " over " + c.existing);
+        testing_support::ScratchDir dir, outside;
+        const std::string victim = outside.file("bashrc");
+        testing_support::writeFile(victim, "the user's own");
+        c.make(dir.file(c.existing), victim);
+        const std::vector<std::string> before = filesIn(dir.path());
+        std::string error;
+        const bool written = writeShow(dir.file(c.path), Show(), error);
+        EXPECT_EQ(written, c.says == nullptr) << error;
+        if (c.says) {
+            EXPECT_NE(error.find(c.says), std::string::npos) << error;
+            EXPECT_EQ(filesIn(dir.path()), before) << "nothing left behind";
+            if (c.make == notes) {
+                EXPECT_EQ(testing_support::readFile(dir.file(c.existing)), "my notes");
+            }
+        }
+        EXPECT_EQ(testing_support::readFile(victim), "the user's own");
+    }
 }
