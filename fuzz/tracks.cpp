@@ -1,8 +1,12 @@
 // The tracks' readers: the editor's document (a section's `file`, or what the editor saves) and
 // the script's <tracks> section with its document, read from the show's folder as the show
 // reads them. The input is both: the document, and a script whose section may name any file
-// of the folder (a FIFO, a link to /dev/zero, one leading out).
+// of the folder (a FIFO, a link to /dev/zero, one leading out). What was read is then saved as
+// the show saves (an editor's SAVE, a recording) to the section's file and the usual names: a
+// save lands whole inside the folder or is refused, whatever stands where it writes.
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include <tinyxml.h>
 
@@ -27,6 +31,18 @@ void checkSet(const tracks::TrackSet& set) {
         for (double row : {-1.0, 0.0, 0.5, 63.25, 1e9})
             if (!std::isfinite(t.valueAt(row))) __builtin_trap();
     }
+}
+
+// Saves `set` to `name`; once saved, the file holds exactly the document's text.
+void save(const std::string& name, const tracks::TrackSet& set, uint32_t rows) {
+    std::string error;
+    if (!tracks::saveDocument(name, set, rows, error)) {
+        if (error.empty()) __builtin_trap();   // a refusal says why
+        return;
+    }
+    std::ifstream in(name, std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (saved != tracks::documentText(set, rows)) __builtin_trap();
 }
 
 }  // namespace
@@ -58,7 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!(section.bpm > 0) || !(section.rowsPerBeat > 0)) __builtin_trap();
         for (const tracks::SectionProblem& p : problems)
             if (tracks::problemLine(p).empty()) __builtin_trap();
+        if (!section.file.empty()) save(section.file, set, rows);
     }
+    for (const char* name : {"keys.rocket", "recorded.rocket"}) save(name, set, rows);
     fuzz::checkNothingOutsideChanged();
     return 0;
 }
