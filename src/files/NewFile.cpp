@@ -158,7 +158,7 @@ bool NewFile::begin(const std::string& target, Target mode, std::string& error) 
         return false;
     }
     if (!folder_.open(Folder::folderOf(target), error)) {
-        error = target + ": " + error;
+        error = target + ": cannot create it: " + error;
         return false;
     }
     const std::string refusal = mode == Target::Replaced ? folder_.refusalAt(leaf_) : std::string();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -113,6 +115,31 @@ TEST(Screenshot, AFolderThatCannotBeWrittenNamesTheFile) {
     EXPECT_FALSE(empty.ok);
     EXPECT_NE(empty.text.find("shot_0m01s500.png"), std::string::npos) << empty.text;
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A shared show's traps at a shot's names: a link to the user's file at the old temporary's name
+// and at the shot's own, a FIFO at the next. The shot takes the first free name; nothing is
+// written through a link, nothing waits on the FIFO, no temporary is left.
+TEST(Screenshot, LinksAndFifosAtItsNamesAreNeverWrittenThrough) {
+    ASSERT_TRUE(testing_support::ensureGlWindow());
+    ScratchDir dir, outside;
+    const std::string victim = outside.file("bashrc");
+    testing_support::writeFile(victim, "the user's own");
+    ASSERT_EQ(symlink(victim.c_str(), dir.file("shot_0m00s000.png.part").c_str()), 0);
+    ASSERT_EQ(symlink(victim.c_str(), dir.file("shot_0m00s000.png").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.file("shot_0m00s000_2.png").c_str(), 0600), 0);
+    drawKnownFrame();
+    const auto shot = overlay::saveScreenshot(dir.path().c_str(), 0, kW, kH);
+    ASSERT_TRUE(shot.ok) << shot.text;
+    EXPECT_EQ(shot.text, dir.file("shot_0m00s000_3.png"));
+    EXPECT_TRUE(readPng(shot.text).ok);
+    EXPECT_EQ(testing_support::readFile(victim), "the user's own");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 4) << "the two links, the FIFO and the shot";
 }
 
 }  // namespace
