@@ -86,6 +86,11 @@ fi
 
 minutes="${1:-1}"
 shift || true
+# libFuzzer reads a total time of 0 as "for ever".
+if ! [[ "$minutes" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: scripts/fuzz.sh [MINUTES] [HARNESS...]  (MINUTES a whole number from 1)" >&2
+  exit 2
+fi
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
   for d in fuzz/corpus/*/; do harnesses+=("$(basename "$d")"); done
