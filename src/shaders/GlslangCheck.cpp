@@ -29,6 +29,16 @@ bool compiles(EShLanguage stage, const std::string& source, std::string& log) {
 
 }  // namespace
 
+bool preprocessOffline(const std::string& text, std::string& out) {
+    if (!glslangReady()) return false;
+    glslang::TShader shader(EShLangFragment);
+    const char* source = text.c_str();
+    shader.setStrings(&source, 1);
+    glslang::TShader::ForbidIncluder includer;
+    return shader.preprocess(GetDefaultResources(), kGlslVersion, ECompatibilityProfile, false, false, EShMsgDefault,
+                             &out, includer);
+}
+
 OfflineResult compileOffline(const std::string& fileText, const std::string& file) {
     OfflineResult result;
     if (!glslangReady()) {

@@ -15,4 +15,8 @@ struct OfflineResult {
 // `file` names the shader in the messages.
 OfflineResult compileOffline(const std::string& fileText, const std::string& file);
 
+// What glslang's preprocessor makes of a text as it stands (macros expanded): what the tests
+// hold the macro budget's count to (MacroBudget.h). False when the preprocessor fails.
+bool preprocessOffline(const std::string& text, std::string& out);
+
 }  // namespace shaders

@@ -141,7 +141,9 @@ public:
         : tokens_(tokens), over_(budget + 1), workLeft_(4 * budget + 1000) {}
 
     void define(size_t at, size_t end);   // at: the macro's name
-    bool hasFunctions() const { return functions_; }
+    // Once every definition is in: what a name made by ## may cost, reckoned with no macro
+    // being expanded (a use inside one would count fewer).
+    void settle();
 
     // The tokens a range expands to, at most over_ (past the budget, or too much work).
     size_t cost(const Range& r, Place place, const std::vector<Argument>* args, int depth);
@@ -153,7 +155,6 @@ private:
     size_t add(size_t a, size_t b) const { return std::min(over_, a + b); }
     size_t use(const Range& r, size_t& i, Place place, const std::vector<Argument>* args, int depth);
     size_t call(const Range& r, size_t& i, Entry& e, Place place, const std::vector<Argument>* args, int depth);
-    size_t pasted(int depth);
     size_t paste(const Range& r, size_t i, const std::vector<Argument>* args, int depth);
 
     const std::vector<Token>& tokens_;
@@ -162,7 +163,7 @@ private:
     size_t over_;
     size_t workLeft_;   // tokens looked at: the simulation's own work is bounded too
     size_t largestPasted_ = 0;
-    bool pastedKnown_ = false;
+    size_t leftUnexpanded_ = 0;   // names met inside their own expansion
 };
 
 void Simulation::define(size_t at, size_t end) {
@@ -179,20 +180,26 @@ void Simulation::define(size_t at, size_t end) {
     macros_[tokens_[at].text].definitions.push_back(std::move(m));
 }
 
-// A name made by ##: it may be any object-like macro, so it counts as the largest.
-size_t Simulation::pasted(int depth) {
-    if (!pastedKnown_) {
-        pastedKnown_ = true;
-        for (auto& [name, e] : macros_)
-            for (const Macro& m : e.definitions) {
-                if (m.function) continue;
-                ++e.active;
-                largestPasted_ = std::max(largestPasted_, cost({tokens_.data(), m.bodyBegin, m.bodyEnd}, Place::Body,
-                                                               nullptr, depth + 1));
-                --e.active;
-            }
-    }
-    return add(largestPasted_, 1);
+// A name made by ## may be any object-like macro: it counts as the largest.
+void Simulation::settle() {
+    const auto pastes = [this](const Macro& m) {
+        for (size_t i = m.bodyBegin; i < m.bodyEnd; ++i)
+            if (tokens_[i].kind == Kind::Paste) return true;
+        return false;
+    };
+    bool any = false;
+    for (const auto& [name, e] : macros_)
+        for (const Macro& m : e.definitions) any = any || pastes(m);
+    if (!any) return;
+    const size_t workBefore = workLeft_;   // its own allowance, as large as the uses'
+    for (auto& [name, e] : macros_)
+        for (const Macro& m : e.definitions) {
+            if (m.function) continue;
+            ++e.active;
+            largestPasted_ = std::max(largestPasted_, cost({tokens_.data(), m.bodyBegin, m.bodyEnd}, Place::Body, nullptr, 1));
+            --e.active;
+        }
+    workLeft_ = workBefore;
 }
 
 // The spelling a token gives to ##: its own, or a parameter's argument of one token (or none);
@@ -217,7 +224,7 @@ size_t Simulation::paste(const Range& r, size_t i, const std::vector<Argument>* 
     const bool known = i >= 2 && i < r.end && r.tokens[i - 2].kind != Kind::Paste &&
                        (i + 1 >= r.end || r.tokens[i + 1].kind != Kind::Paste) &&
                        spelling(r.tokens[i - 2], args, name) && spelling(r.tokens[i], args, name);
-    if (!known) return functions_ && mayBeCalled ? over_ : pasted(depth);
+    if (!known) return functions_ && mayBeCalled ? over_ : add(largestPasted_, 1);
     auto found = macros_.find(name);
     if (found == macros_.end() || found->second.active > 0) return 1;
     size_t most = 1;
@@ -256,7 +263,11 @@ size_t Simulation::use(const Range& r, size_t& i, Place place, const std::vector
         return 1;
     }
     auto found = macros_.find(t.text);
-    if (found == macros_.end() || found->second.active > 0) return 1;
+    if (found == macros_.end()) return 1;
+    if (found->second.active > 0) {
+        ++leftUnexpanded_;
+        return 1;
+    }
     Entry& e = found->second;
     const bool called = i < r.end && r.tokens[i].kind == Kind::Open;
     size_t most = 1;
@@ -275,13 +286,13 @@ size_t Simulation::use(const Range& r, size_t& i, Place place, const std::vector
 }
 
 // A call: the arguments (each expanded first, in the caller's terms), then each definition's body
-// with them; counts the arguments' own tokens as well (for a body that ignores them, or an
-// object-like definition of the same name after which they stay).
+// with them; counts the arguments and the '(', ',' and ')' as they stand as well (for a body that
+// ignores them, a name defined only later, an object-like definition after which they stay).
 size_t Simulation::call(const Range& r, size_t& i, Entry& e, Place place, const std::vector<Argument>* args,
                         int depth) {
     std::vector<size_t> costs;
     std::vector<Range> raws;
-    size_t level = 0, from = i + 1, all = 0;
+    size_t level = 0, from = i + 1, all = 1;   // the '('
     size_t j = i;
     for (; j < r.end; ++j) {
         if (workLeft_ == 0) return over_;
@@ -292,8 +303,12 @@ size_t Simulation::call(const Range& r, size_t& i, Entry& e, Place place, const 
         } else if (k == Kind::Close || (k == Kind::Comma && level == 1)) {
             if (k == Kind::Close && --level > 0) continue;
             raws.push_back({r.tokens, from, j});
+            // glslang expands again, in the body, a name its argument left as it was (being
+            // expanded then): what that comes to is not followed here.
+            const size_t before = leftUnexpanded_;
             costs.push_back(cost(raws.back(), Place::Body, args, depth + 1));
-            all = add(all, costs.back());
+            if (leftUnexpanded_ != before) return over_;
+            all = add(all, add(costs.back(), 1));   // and its ',' or ')'
             from = j + 1;
             if (k == Kind::Close) break;
         }
@@ -346,6 +361,7 @@ ExpansionCheck checkExpansion(const std::string& text, const std::string& after,
         i = end;
     }
 
+    sim.settle();
     // Each use in turn, so the refusal names the line of the one that goes past the budget.
     ExpansionCheck result;
     size_t total = 0;

@@ -1,14 +1,18 @@
 // The bound on what a shader's macros expand to, checked before any compiler sees the file: the
 // bombs of the table are refused at the line of their use, in microseconds; macros as shaders
 // use them (constants, small function-like helpers, token pasting, self-reference) pass, as do
-// the shipped show's shaders.
+// the shipped show's shaders; the count is never below what glslang's preprocessor makes.
 #include "shaders/MacroBudget.h"
+#include "shaders/GlslangCheck.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
+#include <functional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -64,6 +68,77 @@ TEST(MacroBudget, BombsAreRefusedAtTheirUseAndShadersPass) {
     const std::string said = shaders::expansionMessage(cases[0].text, "fx/bomb.frag");
     EXPECT_EQ(said.rfind("fx/bomb.frag:43: error: its macros expand to more than 250000 tokens", 0), 0u) << said;
     EXPECT_EQ(shaders::expansionMessage(cases[1].text, "fx/fine.frag"), "");
+}
+
+// The tokens of a text without its directive lines, as the budget counts them (a text without
+// macros expands to itself: the least budget it fits is its count).
+size_t tokensOf(const std::string& text) {
+    std::string kept, line;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        if (line.find_first_not_of(" \t") == std::string::npos || line[line.find_first_not_of(" \t")] != '#')
+            kept += line + "\n";
+        line.clear();
+    }
+    size_t low = 0, high = 1;
+    while (!shaders::checkExpansion(kept, "", high).ok) high *= 2;
+    while (low < high) {
+        const size_t mid = (low + high) / 2;
+        if (shaders::checkExpansion(kept, "", mid).ok) high = mid;
+        else low = mid + 1;
+    }
+    return low;
+}
+
+// Against glslang's own preprocessor, on macro programs made of the pieces macros are made of
+// (object-like and function-like, calls in bodies and arguments, ##, self-reference, names used
+// before and after their definition): the budget never counts fewer tokens than glslang makes.
+TEST(MacroBudget, NeverCountsLessThanGlslangMakes) {
+    std::mt19937 random(2);
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    int compared = 0;
+    for (int round = 0; round < 1500; ++round) {
+        const int macros = 2 + pick(4);
+        std::vector<bool> takesArguments;
+        for (int i = 0; i < macros; ++i) takesArguments.push_back(pick(2) == 1);
+        std::string text;
+        // A piece of a body (params named p, q) or of the text.
+        const std::function<std::string(int, bool)> piece = [&](int depth, bool inBody) -> std::string {
+            const int m = pick(macros);
+            switch (pick(inBody ? 9 : 6)) {
+                case 0: return " 1";
+                case 1: return " +";
+                case 2: return pick(2) ? " (x)" : " M";   // M ## 0 makes M0
+                case 3:
+                case 4:
+                    if (takesArguments[size_t(m)] && depth < 3)
+                        return " M" + std::to_string(m) + "(" + piece(depth + 1, inBody) + "," + piece(depth + 1, inBody) + ")";
+                    return " M" + std::to_string(m);
+                case 5: return " M" + std::to_string(m);
+                case 6: return " p";
+                case 7: return " q";
+                default: return " p ## " + std::to_string(pick(3));
+            }
+        };
+        for (int i = 0; i < macros; ++i) {
+            text += "#define M" + std::to_string(i) + (takesArguments[size_t(i)] ? "(p, q)" : "");
+            if (!takesArguments[size_t(i)] && pick(2)) text += " M" + std::to_string(pick(macros));   // self or other
+            for (int k = pick(6); k > 0; --k) text += piece(0, takesArguments[size_t(i)]);
+            text += "\n";
+            if (pick(3) == 0) text += "float f" + std::to_string(i) + " =" + piece(0, false) + piece(0, false) + ";\n";
+        }
+        for (int k = 1 + pick(4); k > 0; --k) text += "float v" + std::to_string(k) + " =" + piece(0, false) + ";\n";
+        std::string made;
+        if (!shaders::checkExpansion(text, "", 100000).ok || !shaders::preprocessOffline(text, made)) continue;
+        const size_t actual = tokensOf(made);
+        if (actual == 0) continue;
+        ++compared;
+        EXPECT_FALSE(shaders::checkExpansion(text, "", actual - 1).ok) << text << "\n--- glslang made ---\n" << made;
+    }
+    EXPECT_GT(compared, 500);
 }
 
 TEST(MacroBudget, TheShippedShadersPass) {
