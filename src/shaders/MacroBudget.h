@@ -4,9 +4,12 @@
 // expansion is simulated here with a budget: every macro use is expanded as the preprocessor
 // would (arguments, self-reference), only counting tokens; past the budget the shader is refused.
 // Where the real expansion depends on what this does not follow, it counts more, never less:
-// every definition a name ever has counts (whatever #if, #else or #undef choose), a name made by
-// ## counts as the largest macro, and a function-like macro a substitution could call with
-// anything (named without its arguments in a body, made by ## before a '(') as the whole budget.
+// every definition a name ever has counts (whatever #if, #else or #undef choose), a call counts
+// its own tokens too, a name made by ## counts as the largest macro, and what this does not
+// follow counts as the whole budget: a function-like macro a substitution could call with
+// anything (named without its arguments in a body, made by ## before a '('), an argument that
+// leaves a name unexpanded (glslang expands it again in the body). A test holds the count to
+// glslang's own preprocessor.
 #pragma once
 
 #include <cstddef>
