@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "capture/SliceTag.h"
 #include "capture/VideoWriter.h"
 #include "engine/ZYL_DemoEngine.h"
+#include "files/ShowFolder.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/StartupTimes.h"
@@ -47,9 +49,21 @@ void tap(const int16_t* frames, int count, void*) {
 // The output as named on the command line, made absolute before start-up enters the show's folder.
 std::string outputPath;
 
-// What a slice's file carries for the join to check it.
-capture::SliceTag sliceTag(const Options& options, const capture::FrameRange& whole, const capture::FrameRange& range,
-                           int w, int h) {
+// The script's bytes in 16 hexadecimal digits (64-bit FNV-1a): slices of two shows whose
+// scripts share a name differ in it, slices of one show do not. Empty when it cannot be read.
+std::string scriptDigest(const char* scriptFile) {
+    std::string bytes, error;
+    if (!files::readRegularFile(scriptFile, files::limitOf(files::Kind::Script).maxBytes, bytes, error)) return {};
+    uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) hash = (hash ^ uint64_t(uint8_t(c))) * 1099511628211ull;
+    char text[24];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// What a slice's file carries for the join to check it: which slice of which show.
+capture::SliceTag sliceTag(const Options& options, const char* scriptFile, const capture::FrameRange& whole,
+                           const capture::FrameRange& range, int w, int h) {
     capture::SliceTag tag;
     tag.part = options.part;
     tag.parts = options.parts;
@@ -59,7 +73,8 @@ capture::SliceTag sliceTag(const Options& options, const capture::FrameRange& wh
     tag.width = w;
     tag.height = h;
     tag.rate = RATE;
-    tag.show = std::filesystem::path(options.script.empty() ? "demotest.xml" : options.script).filename().string();
+    tag.show = std::filesystem::path(options.script.empty() ? "demotest.xml" : options.script).filename().string() +
+               " #" + scriptDigest(scriptFile);
     return tag;
 }
 
@@ -118,7 +133,7 @@ int run(Program& program, const Options& options) {
     const int64_t total = range.count();
 
     capture::VideoWriter writer;
-    if (options.parts > 0) writer.setComment(sliceTag(options, whole, range, w, h).text());
+    if (options.parts > 0) writer.setComment(sliceTag(options, show.scriptFile, whole, range, w, h).text());
     if (!writer.open(outputPath, w, h, options.fps, RATE, 2)) {
         platform::warn("capture", "%s", writer.error().c_str());
         return 1;

@@ -9,7 +9,7 @@ namespace capture {
 
 namespace {
 
-constexpr size_t kShowNameMax = 255;
+constexpr size_t kShowNameMax = 255 + 18;   // a file name, " #" and the script's digest
 
 std::string sizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 

@@ -25,7 +25,7 @@ struct SliceTag {
     FrameRange whole;                 // the capture's frames
     FrameRange frames;                // this slice's
     int fps = 0, width = 0, height = 0, rate = 0;
-    std::string show;                 // the script's name
+    std::string show;                 // the script's name and a digest of its bytes
 
     // "lumo slice 2/4; frames 330+15 of 300-360; 10 fps; 200x150; 44100 Hz; show demotest.xml"
     std::string text() const;

@@ -217,3 +217,20 @@ TEST(Slices, TheFarmScriptOnSlurmGivesWhatLocalProcessesGive) {
     EXPECT_NE(testing_support::readFile(show.file("slurm.txt")).find("job array"), std::string::npos);
     EXPECT_TRUE(testing_support::readFile(show.file("slurm.mkv")) == testing_support::readFile(show.file("local.mkv")));
 }
+
+// Slices of two shows whose scripts share a name (here the script changed between the slices)
+// are not joined: the tag names the script's content, not only its name.
+TEST(Slices, SlicesOfAnotherShowUnderTheSameScriptNameAreRefused) {
+    ShowCopy show;
+    std::string script = testing_support::readFile(show.file("demotest.xml"));
+    testing_support::writeFile(show.file("edited.xml"), script);
+    const std::string lumo = "./lumo --lang en --script edited.xml --fps 5 --size 160x120 --from 1 --to 2 ";
+    ASSERT_EQ(show.run(lumo + "--part 1/2 --capture s1.mkv 2> s1.txt"), 0) << testing_support::readFile(show.file("s1.txt"));
+    testing_support::writeFile(show.file("edited.xml"), script + "\n");   // another show, if only by a line
+    ASSERT_EQ(show.run(lumo + "--part 2/2 --capture s2.mkv 2> s2.txt"), 0) << testing_support::readFile(show.file("s2.txt"));
+    EXPECT_NE(show.run("./lumo --join joined.mkv s1.mkv s2.mkv 2> join.txt"), 0);
+    const std::string said = testing_support::readFile(show.file("join.txt"));
+    EXPECT_NE(said.find("a slice of another capture than"), std::string::npos) << said;
+    EXPECT_NE(said.find("show edited.xml #"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(show.file("joined.mkv")));
+}
