@@ -57,11 +57,17 @@ TEST(NewShow, RefusesAFolderInUse) {
     ShowRunner show;
     testing_support::writeFile(show.file("notes.txt"), "mine");
     std::string out;
-    // The show's own folder, one of its folders and a file: each one line, status 2.
-    for (const char* dir : {".", "notes.txt", "music"}) {
-        EXPECT_EQ(show.run(std::string("--new ") + dir, &out), 2) << dir;
+    // The show's own folder, one of its folders, a file and a path too long to look at: each
+    // one line that says why, status 2.
+    const std::string inUse = "is there and is not an empty folder";
+    const struct {
+        std::string dir, why;
+    } cases[] = {{".", inUse}, {"notes.txt", inUse}, {"music", inUse}, {std::string(5000, 'd'), "the path is too long"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(show.run("--new " + c.dir, &out), 2) << c.dir;
         const std::string said = show.errors();
-        EXPECT_NE(said.find(dir), std::string::npos) << said;
+        EXPECT_NE(said.find(c.dir), std::string::npos) << said;
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
         EXPECT_EQ(out, "");
     }
