@@ -210,15 +210,15 @@ void VideoWriter::Impl::removeParts() {
     if (madeFolder) std::filesystem::remove(target.folderToMake, ec);  // only when empty
 }
 
-// Every frame's final name checked first (a link, a FIFO, a folder or a file that is no PNG
-// there is refused), then the frames renamed to them.
+// Every frame's final name checked first (a link, a FIFO or a folder there is refused; a file
+// of a frame's name is taken for an earlier capture's frame), then the frames renamed to them.
 bool VideoWriter::Impl::placeFrames(std::string& why) {
     const files::Folder& folder = *target.frames;
     for (int64_t i = 0; i < frames; ++i) {
         const std::string name = frameName(target.video, i);
-        const std::string fault = replaceFault(folder, files::Folder::leafOf(name), target.kind->muxer);
-        if (!fault.empty()) {
-            why = name + " " + fault;
+        const std::string refusal = folder.refusalAt(files::Folder::leafOf(name));
+        if (!refusal.empty()) {
+            why = name + " " + refusal + ", not a file";
             return false;
         }
     }
@@ -230,15 +230,13 @@ bool VideoWriter::Impl::placeFrames(std::string& why) {
 }
 
 // A sequence over an earlier, longer one of the same name: the earlier frames after the last new
-// one would pass for part of it. Removed while they run on without a gap (PNG files only).
+// one would pass for part of it. Removed while they run on without a gap (regular files only).
 void VideoWriter::Impl::removeOlderFrames() {
     const files::Folder& folder = *target.frames;
     for (int64_t i = frames;; ++i) {
         const std::string leaf = files::Folder::leafOf(frameName(target.video, i));
-        char start[8];
-        if (!folder.refusalAt(leaf).empty() || folder.readStart(leaf, start, sizeof start) <= 0 ||
-            !replaceFault(folder, leaf, target.kind->muxer).empty())
-            return;
+        unsigned long long device = 0, inode = 0;
+        if (!folder.identity(leaf, device, inode) || !folder.refusalAt(leaf).empty()) return;
         folder.remove(leaf);
         ++olderRemoved;
     }

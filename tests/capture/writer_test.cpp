@@ -298,7 +298,7 @@ TEST(VideoWriter, ASequenceOverALongerOneRemovesItsLaterFrames) {
 // What stands where the capture goes: a link, a FIFO, a folder or a file that is no capture is
 // refused with a line naming it and kept as it was (nothing written through a link, nothing
 // waiting on the FIFO); an empty file and an earlier capture are replaced. A sequence's frames
-// are looked at when they get their names.
+// are looked at when they get their names (a file of a frame's name is an earlier frame).
 TEST(VideoWriter, WhatStandsAtTheTargetDecides) {
     struct Case {
         const char* path;
@@ -325,7 +325,6 @@ TEST(VideoWriter, WhatStandsAtTheTargetDecides) {
         {"show.mp4", "show.mp4", notes, "show.mp4 is there and is not a mp4 file"},
         {"shot.png", "shot.wav", notes, "shot.wav is there and is not a wav file"},
         {"shot.png", "shot-000001.png", link, "shot-000001.png is a symbolic link, not a file"},
-        {"shot.png", "shot-000001.png", notes, "shot-000001.png is there and is not a png file"},
         {"show.mkv", "show.mkv", empty, nullptr},
         {"show.mkv", "show.mkv", capture, nullptr},
         {"show.mp4", "show.mp4", capture, nullptr},
