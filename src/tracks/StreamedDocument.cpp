@@ -1,5 +1,6 @@
 #include "tracks/StreamedDocument.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -96,7 +97,8 @@ private:
 }  // namespace
 
 bool readStreamed(const char* text, size_t size, TrackSet& out, uint32_t& rows, std::vector<DocumentProblem>& problems,
-                  bool& ok) {
+                  bool& ok, int* brokenLine) {
+    if (brokenLine) *brokenLine = 0;
     size_t length = 0;
     const std::string prepared = xml::preparedText(text, size, length);
     const TiXmlEncoding encoding = xml::Nesting::encodingOf(prepared.c_str());
@@ -104,7 +106,12 @@ bool readStreamed(const char* text, size_t size, TrackSet& out, uint32_t& rows, 
     TrackSet read;
     std::vector<DocumentProblem> said;
     Reader reader(read, said);
-    if (!xml::Walk::walk(prepared.c_str(), encoding, reader)) return false;
+    size_t brokenAt = std::string::npos;
+    if (!xml::Walk::walk(prepared.c_str(), encoding, reader, &brokenAt)) {
+        if (brokenLine && brokenAt != std::string::npos)
+            *brokenLine = 1 + int(std::count(prepared.begin(), prepared.begin() + std::ptrdiff_t(brokenAt), '\n'));
+        return false;
+    }
     ok = reader.finish(rows);
     out = std::move(read);
     problems.insert(problems.end(), said.begin(), said.end());

@@ -8,8 +8,9 @@
 namespace tracks {
 
 // False when the walk gave up (the text is not XML the walk follows to its end): then nothing is
-// read, and the library must read the text. Else `ok` is readDocument's answer.
+// read, and the library must read the text, or say it is broken at `*brokenLine` when that is
+// not 0 (the walk stopped where the library surely fails too). Else `ok` is readDocument's answer.
 bool readStreamed(const char* text, size_t size, TrackSet& out, uint32_t& rows, std::vector<DocumentProblem>& problems,
-                  bool& ok);
+                  bool& ok, int* brokenLine = nullptr);
 
 }  // namespace tracks

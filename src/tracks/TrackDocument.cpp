@@ -14,6 +14,8 @@
 namespace tracks {
 namespace {
 
+constexpr size_t kLibraryReadsBroken = 1 << 20;   // bytes of a broken document the library reads for its words
+
 void say(std::vector<DocumentProblem>& problems, int line, bool error, std::string text) {
     problems.push_back({line, error, std::move(text)});
 }
@@ -49,7 +51,14 @@ bool readDocument(const char* text, size_t size, TrackSet& out, uint32_t& rows,
     out.clear();
     rows = 0;
     bool ok = true;
-    if (readStreamed(text, size, out, rows, problems, ok)) return ok;
+    int brokenLine = 0;
+    if (readStreamed(text, size, out, rows, problems, ok, &brokenLine)) return ok;
+    // A large broken document is said in our words: the library would first hold all of it that
+    // parses in its nodes (60 MB of keys, 1.2 GB).
+    if (brokenLine > 0 && size > kLibraryReadsBroken) {
+        say(problems, brokenLine, true, "not XML: the document breaks off here");
+        return false;
+    }
     // What the walk gave up on is the library's to read (and to say its fault in its words).
     TiXmlDocument doc;
     xml::Fault fault;

@@ -35,26 +35,34 @@ public:
     // Calls visitor.start(const WalkElement&) at each start tag and visitor.end(depth) at each
     // element's end (an empty one's too). `text` ends in zero bytes (XmlFile.h's copy) and nests
     // within MAX_NESTING. True when the text was walked to its end as the library parses it
-    // without a fault; false when the walk gave up (a fault, or what it does not follow).
+    // without a fault; false when the walk gave up (a fault, or what it does not follow), and
+    // then `*brokenAt` is the byte where it stopped when that is surely the library's fault too
+    // (in a start tag, or inside the root, where every stop is one), else npos.
     template <class Visitor>
-    static bool walk(const char* text, TiXmlEncoding encoding, Visitor& visitor) {
+    static bool walk(const char* text, TiXmlEncoding encoding, Visitor& visitor, size_t* brokenAt = nullptr) {
         std::vector<std::string> open;   // the names of the open elements (their ends must match)
         WalkElement element;
         const char* counted = text;      // rows are counted up to here
         int row = 1;
         bool rootSeen = false;
         const char* p = SkipWhiteSpace(text, encoding);
+        const char* at = p;              // where the node being read starts
+        const auto broken = [&](bool sure) {
+            if (brokenAt) *brokenAt = sure ? size_t(at - text) : std::string::npos;
+            return false;
+        };
         while (p && *p) {
+            at = p;
             if (!open.empty() && *p != '<') {
                 TiXmlText node("");
                 p = node.Parse(p, nullptr, encoding);
             } else if (*p != '<') {
-                return rootSeen;   // text after the root: the library stops reading, content
+                return rootSeen || broken(false);   // text after the root: the library stops reading, content
             } else if (!open.empty() && StringEqual(p, "</", false, encoding)) {
                 const std::string& name = open.back();
-                if (std::strncmp(p + 2, name.c_str(), name.size()) != 0) return false;
+                if (std::strncmp(p + 2, name.c_str(), name.size()) != 0) return broken(true);
                 p = SkipWhiteSpace(p + 2 + name.size(), encoding);
-                if (!p || *p != '>') return false;
+                if (!p || *p != '>') return broken(true);
                 ++p;
                 open.pop_back();
                 visitor.end(int(open.size()) + 1);
@@ -64,7 +72,7 @@ public:
                 element.depth = int(open.size()) + 1;
                 bool opened = false;
                 p = startTag(p, encoding, element, opened);
-                if (!p) return false;
+                if (!p) return broken(true);
                 rootSeen = true;
                 visitor.start(element);
                 if (opened) open.push_back(element.name);
@@ -74,7 +82,11 @@ public:
             }
             if (p) p = SkipWhiteSpace(p, encoding);
         }
-        return p && open.empty() && rootSeen;
+        if (!open.empty()) {
+            if (p) at = p;   // the text ends inside an element
+            return broken(true);
+        }
+        return (p && rootSeen) || broken(false);
     }
 
 private:

@@ -175,7 +175,7 @@ std::string described(const TrackSet& set, uint32_t rows, const std::vector<trac
 // Most documents are read without the XML library's nodes (two million keys are 1.2 GB of them):
 // on documents made of the pieces of keys documents, right and wrong, that reading gives the
 // same tracks, keys and problems as reading the library's nodes, and gives up on what the
-// library does not parse.
+// library does not parse (calling it broken only where the library fails too).
 TEST(TrackDocument, ReadWithoutTheLibrarysNodesAsWithThem) {
     const char* pieces[] = {
         "<sync rows=\"8\">", "<sync>", "<tracks>", "</tracks>", "<track name=\"a\">", "<track name=\"b\">", "<track>",
@@ -196,7 +196,12 @@ TEST(TrackDocument, ReadWithoutTheLibrarysNodesAsWithThem) {
         bool streamedOk = true;
         TiXmlDocument doc;
         const bool parses = xml::parseText(doc, text.data(), text.size());
-        if (!tracks::readStreamed(text.data(), text.size(), streamed, streamedRows, streamedSaid, streamedOk)) continue;
+        int brokenLine = 0;
+        if (!tracks::readStreamed(text.data(), text.size(), streamed, streamedRows, streamedSaid, streamedOk,
+                                  &brokenLine)) {
+            EXPECT_TRUE(brokenLine == 0 || !parses) << "said broken, but the library reads it: " << text;
+            continue;
+        }
         ++walked;
         ASSERT_TRUE(parses) << text;
         const bool parsedOk = tracks::readParsed(doc, parsed, parsedRows, parsedSaid);
@@ -204,6 +209,27 @@ TEST(TrackDocument, ReadWithoutTheLibrarysNodesAsWithThem) {
                   described(parsed, parsedRows, parsedSaid, parsedOk)) << text;
     }
     EXPECT_GT(walked, 1000);
+}
+
+// A large document broken at its end is said at the line where it breaks, in our words: the
+// library's would cost all of it in its nodes first. A small one keeps the library's words.
+TEST(TrackDocument, ALargeBrokenDocumentIsSaidWhereItBreaks) {
+    std::vector<uint32_t> rows;
+    for (uint32_t r = 0; r < 60000; ++r) rows.push_back(r);
+    const std::string large = keysDocument(rows) + "<broken", small = keysDocument({1, 2}) + "<broken";
+    for (const std::string* text : {&large, &small}) {
+        TrackSet set;
+        uint32_t count = 0;
+        std::vector<tracks::DocumentProblem> problems;
+        EXPECT_FALSE(tracks::readDocument(text->data(), text->size(), set, count, problems));
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].text.rfind("not XML: ", 0), 0u) << problems[0].text;
+        EXPECT_EQ(set.size(), 0u);
+        if (text == &large) {
+            EXPECT_EQ(problems[0].text, "not XML: the document breaks off here");
+            EXPECT_EQ(problems[0].line, 60004);
+        }
+    }
 }
 
 TEST(TrackDocument, ProblemsCarryTheirLine) {
