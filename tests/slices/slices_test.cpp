@@ -118,12 +118,14 @@ struct SliceCase {
 };
 
 // The shipped show's 30-34 s: a glow layer from before 30 s, the white flash and the fountain
-// from 30.72 s. A module show (its time counts orders): a knot. The shipped show with a track
+// from 30.72 s; at its own size too, where a sprite drawn another way than in the run shows a
+// level apart. A module show (its time counts orders): a knot. The shipped show with a track
 // driving the fountain scene's speed. The module show under a glow on since its start: its
 // picture's alpha settles a level apart as it came from above or below, for good. A glow
 // switched off and on again within the capture.
 const SliceCase kSliceCases[] = {
     {"ShippedShow", nullptr, "--fps 5 --size 160x120 --from 30 --to 34", 20, false},
+    {"ShippedShowAtItsOwnSize", nullptr, "--fps 5 --size 800x600 --from 30 --to 34", 20, false},
     {"ModuleShow", moduleShow, "--fps 5 --size 160x120 --from 2 --to 6", 20, false},
     {"SceneSpeedTrack", sceneSpeedTrack, "--fps 5 --size 160x120 --from 30 --to 34", 20, false},
     {"ModuleShowUnderGlowSinceItsStart", moduleShowUnderGlow, "--fps 5 --size 160x120 --from 2 --to 6", 20, true},

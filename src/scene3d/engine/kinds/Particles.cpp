@@ -1,4 +1,7 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include "kinds/Particles.h"
+
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -155,22 +158,52 @@ void drawParticles(const Emitter& e, Vec3 right, Vec3 up, Pass pass, float brigh
     if (e.alive == 0) return;
     const float glow = (pass == Pass::Glow ? e.glow : 1.0f) * brightness;
     if (glow <= 0) return;
-    glBegin(GL_QUADS);
-    for (int i = 0; i < e.alive; ++i) {
+    // One draw from arrays, never a glBegin/glEnd stream: the driver cuts such a stream where its
+    // vertex buffer fills, which moves with everything drawn since the program started, and a cut
+    // through the sprites changes the rounding of their blend. The picture at a time would then
+    // depend on how the run came there (a slice against the whole capture). The triangles are the
+    // ones the driver made of each quad.
+    struct SpriteVertex {
+        float x, y, z, s, t, r, g, b, a;
+    };
+    constexpr int VERTICES_MAX = PARTICLE_POOL_MAX * 4;
+    static SpriteVertex vertices[VERTICES_MAX];
+    static GLushort corners[PARTICLE_POOL_MAX * 6];
+    static_assert(VERTICES_MAX <= 65536, "a corner is an unsigned short");
+    static const bool cornersMade = [] {
+        const int quadTriangles[6] = {0, 1, 3, 1, 2, 3};
+        for (int i = 0; i < PARTICLE_POOL_MAX; ++i)
+            for (int k = 0; k < 6; ++k) corners[i * 6 + k] = GLushort(i * 4 + quadTriangles[k]);
+        return true;
+    }();
+    (void)cornersMade;
+    const int count = std::min(e.alive, PARTICLE_POOL_MAX);
+    SpriteVertex* v = vertices;
+    for (int i = 0; i < count; ++i) {
         const Particle& p = e.pool[size_t(i)];
         const float t = p.age / p.life;
         const Color base = mix(e.color, e.color2, t);
         const float fade = smooth01(t * 8.0f) * (1.0f - t * t);
-        glColor4f(base.r * p.tint.r * glow, base.g * p.tint.g * glow, base.b * p.tint.b * glow, base.a * fade);
+        const float r = base.r * p.tint.r * glow, g = base.g * p.tint.g * glow, b = base.b * p.tint.b * glow;
+        const float a = base.a * fade;
         const float size = mixf(e.size, e.sizeEnd, t);
-        const Vec3 r = right * size, u = up * size;
-        const Vec3 a = p.pos - r - u, b = p.pos + r - u, c = p.pos + r + u, d = p.pos - r + u;
-        glTexCoord2f(0, 0); glVertex3f(a.x, a.y, a.z);
-        glTexCoord2f(1, 0); glVertex3f(b.x, b.y, b.z);
-        glTexCoord2f(1, 1); glVertex3f(c.x, c.y, c.z);
-        glTexCoord2f(0, 1); glVertex3f(d.x, d.y, d.z);
+        const Vec3 ri = right * size, u = up * size;
+        const Vec3 q[4] = {p.pos - ri - u, p.pos + ri - u, p.pos + ri + u, p.pos - ri + u};
+        static const float kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; ++k) *v++ = {q[k].x, q[k].y, q[k].z, kCorner[k][0], kCorner[k][1], r, g, b, a};
     }
-    glEnd();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(SpriteVertex), &vertices[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(SpriteVertex), &vertices[0].s);
+    glColorPointer(4, GL_FLOAT, sizeof(SpriteVertex), &vertices[0].r);
+    glDrawElements(GL_TRIANGLES, count * 6, GL_UNSIGNED_SHORT, corners);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
 }
 
 }  // namespace zyl
