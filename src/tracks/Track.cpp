@@ -14,11 +14,47 @@ const char* keyProblem(double row, double value, int interpolation) {
     return nullptr;
 }
 
+namespace {
+
+// Whether `text` is well-formed UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF):
+// a name is saved in a document that says utf-8, and must read back as it was.
+bool isUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t more = 0;
+        unsigned char low = 0x80, high = 0xBF;   // the bounds of the byte after the lead
+        if (c < 0x80) more = 0;
+        else if (c >= 0xC2 && c <= 0xDF) more = 1;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            if (c == 0xE0) low = 0xA0;
+            if (c == 0xED) high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            if (c == 0xF0) low = 0x90;
+            if (c == 0xF4) high = 0x8F;
+        } else {
+            return false;
+        }
+        if (text.size() - i <= more) return false;
+        for (size_t k = 1; k <= more; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
+        }
+        i += more + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 const char* nameProblem(std::string_view name) {
     if (name.empty()) return "a track needs a name";
     if (name.size() > kMaxNameBytes) return "a track's name is longer than 255 bytes";
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7f) return "a track's name has a control character";
+    if (!isUtf8(name)) return "a track's name is not UTF-8 text";
     return nullptr;
 }
 

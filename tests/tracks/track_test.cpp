@@ -81,10 +81,38 @@ TEST(Track, RefusedKeysAndNames) {
     EXPECT_NE(tracks::keyProblem(1, 1, 4), nullptr);
     EXPECT_NE(tracks::nameProblem(""), nullptr);
     EXPECT_NE(tracks::nameProblem(std::string(256, 'a')), nullptr);
+    // A name is saved in a document that says utf-8: it must be UTF-8 to read back as it was.
+    const struct {
+        const char* name;
+        bool ok;
+    } names[] = {
+        {"2d:caf\xc3\xa9.alpha", true}, {"\xe2\x82\xac", true}, {"\xf0\x9f\x8e\xb5", true},
+        {"\xcc", false},              // a lone lead byte (a Latin-1 document's letter)
+        {"a\xc3", false},             // cut short
+        {"\xc0\xaf", false},          // an overlong '/'
+        {"\xed\xa0\x80", false},      // a surrogate
+        {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+        {"\x80", false},              // a continuation alone
+    };
+    for (const auto& n : names) EXPECT_EQ(tracks::nameProblem(n.name) == nullptr, n.ok) << n.name;
     TrackSet set;
     EXPECT_EQ(set.add(""), nullptr);
     EXPECT_EQ(set.add("a"), set.add("a"));
     EXPECT_EQ(set.size(), 1u);
+}
+
+// A document without an encoding reads its bytes as they are: a name that is no UTF-8 is refused at
+// its line, so that what was read can be saved and read back (it was saved unreadable).
+TEST(TrackDocument, ANameThatIsNoUtf8IsRefusedAtItsLine) {
+    const std::string text = "<sync>\n<tracks><track name=\"\xcc\"></track><track name=\"ok\"/></tracks></sync>";
+    TrackSet set;
+    uint32_t rows = 0;
+    std::vector<tracks::DocumentProblem> problems;
+    tracks::readDocument(text.data(), text.size(), set, rows, problems);
+    EXPECT_EQ(set.size(), 1u);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_EQ(problems[0].line, 2);
+    EXPECT_NE(problems[0].text.find("not UTF-8"), std::string::npos) << problems[0].text;
 }
 
 TEST(TrackDocument, WrittenThenReadGivesTheSameKeys) {
