@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the show needs to build, run and be tested, from Debian's packages.
 # Safe to run again: it installs only what is missing. With --fuzz, also clang and its fuzzer
-# runtime (for scripts/fuzz.sh; the tests do not need them).
+# runtime (for scripts/fuzz.sh, and for the tests' few seconds of each fuzz harness).
 set -euo pipefail
 
 PACKAGES=(

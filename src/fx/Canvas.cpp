@@ -2,7 +2,9 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <type_traits>
 
 #include "platform/Log.h"
@@ -28,13 +30,20 @@ struct FramebufferCalls {
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(platform::glProc(name));
             return fn != nullptr;
         };
-        return get(genFramebuffers, "glGenFramebuffers") & get(deleteFramebuffers, "glDeleteFramebuffers") &
-               get(bindFramebuffer, "glBindFramebuffer") & get(genRenderbuffers, "glGenRenderbuffers") &
-               get(deleteRenderbuffers, "glDeleteRenderbuffers") & get(bindRenderbuffer, "glBindRenderbuffer") &
-               get(renderbufferStorage, "glRenderbufferStorage") &
-               get(framebufferRenderbuffer, "glFramebufferRenderbuffer") &
-               get(checkFramebufferStatus, "glCheckFramebufferStatus") &
-               get(blitFramebuffer, "glBlitFramebuffer");
+        // Every one looked up, even after a miss: what is found is kept.
+        const bool found[] = {
+            get(genFramebuffers, "glGenFramebuffers"),
+            get(deleteFramebuffers, "glDeleteFramebuffers"),
+            get(bindFramebuffer, "glBindFramebuffer"),
+            get(genRenderbuffers, "glGenRenderbuffers"),
+            get(deleteRenderbuffers, "glDeleteRenderbuffers"),
+            get(bindRenderbuffer, "glBindRenderbuffer"),
+            get(renderbufferStorage, "glRenderbufferStorage"),
+            get(framebufferRenderbuffer, "glFramebufferRenderbuffer"),
+            get(checkFramebufferStatus, "glCheckFramebufferStatus"),
+            get(blitFramebuffer, "glBlitFramebuffer"),
+        };
+        return std::all_of(std::begin(found), std::end(found), [](bool f) { return f; });
     }
 };
 FramebufferCalls gl;
