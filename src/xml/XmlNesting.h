@@ -81,7 +81,12 @@ private:
         return nullptr;
     }
 
-    // A declaration, comment, CDATA or unknown tag, told apart as the library does.
+    // Never made: the class only lends the library's own scanning steps.
+    Nesting() = delete;
+
+public:
+    // A declaration, comment, CDATA or unknown tag, told apart and read as the library does
+    // (the walk of XmlWalk.h steps over them with this too).
     static const char* otherNode(const char* p, TiXmlEncoding encoding) {
         if (StringEqual(p, "<?xml", true, encoding)) {
             TiXmlDeclaration node;
@@ -100,10 +105,6 @@ private:
         return node.Parse(p, nullptr, encoding);
     }
 
-    // Never made: the class only lends the library's own scanning steps.
-    Nesting() = delete;
-
-public:
     // The encoding the library settles on: UTF-8 after a byte-order mark or a declaration of
     // UTF-8 (or of no encoding) before the root, else the bytes as they are. Given to the parse
     // explicitly, the walk and the parse step through the text alike (left to itself the library

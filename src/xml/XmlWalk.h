@@ -78,7 +78,7 @@ public:
                 if (opened) open.push_back(element.name);
                 else visitor.end(element.depth);
             } else {
-                p = otherNode(p, encoding);
+                p = Nesting::otherNode(p, encoding);
             }
             if (p) p = SkipWhiteSpace(p, encoding);
         }
@@ -111,27 +111,6 @@ private:
             ++e.attributeCount;
         }
         return nullptr;
-    }
-
-    // A declaration, comment, CDATA or unknown tag: nothing the walk gives, but read as the
-    // library reads them (a declaration's end the library does not always call a fault stops
-    // the walk: the library is asked).
-    static const char* otherNode(const char* p, TiXmlEncoding encoding) {
-        if (StringEqual(p, "<?xml", true, encoding)) {
-            TiXmlDeclaration node;
-            return node.Parse(p, nullptr, encoding);
-        }
-        if (StringEqual(p, "<!--", false, encoding)) {
-            TiXmlComment node;
-            return node.Parse(p, nullptr, encoding);
-        }
-        if (StringEqual(p, "<![CDATA[", false, encoding)) {
-            TiXmlText node("");
-            node.SetCDATA(true);
-            return node.Parse(p, nullptr, encoding);
-        }
-        TiXmlUnknown node;
-        return node.Parse(p, nullptr, encoding);
     }
 
     Walk() = delete;
